@@ -1,0 +1,146 @@
+#include "app/App.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/PlatformTypes.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+
+namespace TrussTrainer
+{
+
+void RegisterAllTypes() { Platform::RegisterPlatformTypes(); }
+
+namespace
+{
+std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
+{
+    std::vector<std::string> files;
+    const std::filesystem::path folder = std::filesystem::path(contentDir) / "assets";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+    {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+        {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+} // namespace
+
+int Validate(const std::vector<std::string>& files, const std::string& contentDir, std::ostream& out,
+             std::ostream& err)
+{
+    RegisterAllTypes();
+    Platform::World world;
+    std::vector<std::pair<std::string, Platform::Json>> scenes;
+    std::vector<std::pair<std::string, Platform::Json>> assets;
+    for (const std::string& file : files)
+    {
+        try
+        {
+            Platform::Json document = Platform::SceneLoader::ReadJsonFile(file);
+            if (Platform::SceneLoader::KindOf(document, file) == Platform::SceneLoader::FileKind::Assets)
+            {
+                assets.emplace_back(file, std::move(document));
+            }
+            else
+            {
+                scenes.emplace_back(file, std::move(document));
+            }
+        }
+        catch (const Platform::LoadError& e)
+        {
+            err << e.what() << "\n";
+            return 1;
+        }
+    }
+    // The shipped assets that are not being checked themselves, so that scenes can name them.
+    for (const std::string& file : ContentAssetFiles(contentDir))
+    {
+        const bool checked = std::any_of(assets.begin(), assets.end(), [&](const auto& a) {
+            std::error_code ec;
+            return std::filesystem::equivalent(a.first, file, ec);
+        });
+        if (!checked)
+        {
+            try
+            {
+                world.Assets().LoadFile(file);
+            }
+            catch (const Platform::LoadError&)
+            {
+                // A broken shipped asset file is reported when it is checked itself.
+            }
+        }
+    }
+    for (const auto& [file, document] : assets)
+    {
+        try
+        {
+            Platform::PreparedAssets prepared = Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
+            for (auto& [id, asset] : prepared.assets)
+            {
+                world.Assets().Add(id, std::move(asset));
+            }
+            out << file << ": ok\n";
+        }
+        catch (const std::exception& e)
+        {
+            err << e.what() << "\n";
+            return 1;
+        }
+    }
+    for (const auto& [file, document] : scenes)
+    {
+        try
+        {
+            Platform::PreparedScene prepared = Platform::SceneLoader::Prepare(world, document, file);
+            out << file << ": ok\n";
+        }
+        catch (const std::exception& e)
+        {
+            err << e.what() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int RunApp(int argc, char** argv)
+{
+    CLI::App app{"truss-trainer: roof truss placement training, run headless"};
+    app.require_subcommand(0, 1);
+    std::string contentDir = TRUSS_CONTENT_DIR;
+    app.add_option("--content", contentDir, "Folder of the application's content")->check(CLI::ExistingDirectory);
+
+    std::vector<std::string> files;
+    CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
+    validate->add_option("files", files, "Scene and asset files")->required();
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return app.exit(e);
+    }
+    if (validate->parsed())
+    {
+        return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    std::cerr << "truss-trainer: the lesson is not available in this build\n";
+    return 1;
+}
+
+} // namespace TrussTrainer

@@ -1,0 +1,113 @@
+#pragma once
+// The root of everything that lives in a world: scene objects, components and data assets.
+//
+// Every object owns one slot of the process-wide object table. A slot pairs the object's
+// address with a generation that changes when the object goes away, so a checked reference
+// (`Ref<T>`) can always tell whether its target still exists; it never dangles.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Platform
+{
+
+class TypeInfo;
+
+using InstanceId = std::uint64_t;
+inline constexpr InstanceId kNoInstance = 0;
+
+class Object
+{
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& GetName() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+
+    // Unique for the life of the process: never reused for another object.
+    InstanceId GetInstanceId() const { return m_InstanceId; }
+
+    // Set by a request to destroy the object; the object itself goes away at the end of the frame.
+    bool IsDestroyRequested() const { return m_DestroyRequested; }
+
+    // The reflected type of this object (its most derived registered type), or null when the
+    // type was never registered.
+    virtual const TypeInfo* GetType() const;
+
+    // Looks an object up by instance id; null when it no longer exists.
+    static Object* FindByInstanceId(InstanceId id);
+
+private:
+    friend class World;
+    friend class ObjectTable;
+    std::string m_Name;
+    InstanceId m_InstanceId = kNoInstance;
+    bool m_DestroyRequested = false;
+};
+
+// Process-wide table of live objects. Main thread only.
+class ObjectTable
+{
+public:
+    struct Slot
+    {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+
+    static InstanceId Acquire(Object* object);
+    static void Release(InstanceId id);
+    static Object* Resolve(InstanceId id)
+    {
+        const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
+        const auto generation = static_cast<std::uint32_t>(id >> 32);
+        auto& slots = Slots();
+        if (index >= slots.size() || slots[index].generation != generation)
+        {
+            return nullptr;
+        }
+        return slots[index].object;
+    }
+    static std::size_t LiveCount();
+
+private:
+    static std::vector<Slot>& Slots();
+    static std::vector<std::uint32_t>& FreeList();
+};
+
+// A checked, non-owning reference. Reads as null once its target has been destroyed.
+template <class T>
+class Ref
+{
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : m_Id(object ? static_cast<const Object*>(object)->GetInstanceId() : kNoInstance) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : m_Id(other.GetInstanceId())
+    {
+    }
+
+    T* Get() const { return static_cast<T*>(ObjectTable::Resolve(m_Id)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+    // True when the reference was set to an object, whether or not the object still exists.
+    bool IsAssigned() const { return m_Id != kNoInstance; }
+    InstanceId GetInstanceId() const { return m_Id; }
+    void Reset() { m_Id = kNoInstance; }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    InstanceId m_Id = kNoInstance;
+};
+
+} // namespace Platform

@@ -1,0 +1,168 @@
+#pragma once
+// Keyboard and mouse state for the current frame, fed by a replaceable source: a script in
+// tests and headless runs, a window in a desktop front end.
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace Platform
+{
+
+enum class KeyCode : std::uint16_t
+{
+    None,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Delete,
+    BackQuote,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Mouse0,
+    Mouse1,
+    Mouse2,
+    Count
+};
+
+// The raw state a source reports for one frame.
+struct InputState
+{
+    std::bitset<static_cast<std::size_t>(KeyCode::Count)> held;
+    Vec2 mouseDelta{0.0f};
+    Vec2 mousePosition{0.0f};
+};
+
+class InputSource
+{
+public:
+    virtual ~InputSource() = default;
+    // Fills `state` for frame `frame`; `state` holds the previous frame's state on entry.
+    virtual void Poll(std::uint64_t frame, InputState& state) = 0;
+};
+
+// A source that plays back key presses and mouse motion planned by frame number.
+class ScriptedInput final : public InputSource
+{
+public:
+    void PressKey(std::uint64_t frame, KeyCode key) { m_Events[frame].push_back({key, true, {}}); }
+    void ReleaseKey(std::uint64_t frame, KeyCode key) { m_Events[frame].push_back({key, false, {}}); }
+    // Presses on `frame` and releases on the next one.
+    void TapKey(std::uint64_t frame, KeyCode key)
+    {
+        PressKey(frame, key);
+        ReleaseKey(frame + 1, key);
+    }
+    void MoveMouse(std::uint64_t frame, Vec2 delta) { m_Events[frame].push_back({KeyCode::None, false, delta}); }
+    void Poll(std::uint64_t frame, InputState& state) override;
+
+private:
+    struct Event
+    {
+        KeyCode key;
+        bool down;
+        Vec2 mouse;
+    };
+    std::map<std::uint64_t, std::vector<Event>> m_Events;
+};
+
+class Input
+{
+public:
+    Input();
+    // Replaces the source; null restores a source that reports nothing.
+    void SetSource(std::unique_ptr<InputSource> source);
+    InputSource& GetSource() { return *m_Source; }
+
+    bool GetKey(KeyCode key) const { return m_Current.held.test(Index(key)); }
+    bool GetKeyDown(KeyCode key) const { return m_Current.held.test(Index(key)) && !m_Previous.held.test(Index(key)); }
+    bool GetKeyUp(KeyCode key) const { return !m_Current.held.test(Index(key)) && m_Previous.held.test(Index(key)); }
+    bool AnyKeyDown() const;
+    // "Mouse X" and "Mouse Y": the mouse motion of this frame; 0 for other names.
+    float GetAxis(std::string_view name) const;
+    Vec2 GetMousePosition() const { return m_Current.mousePosition; }
+
+    bool IsCursorLocked() const { return m_CursorLocked; }
+    void SetCursorLocked(bool locked) { m_CursorLocked = locked; }
+    bool IsCursorVisible() const { return m_CursorVisible; }
+    void SetCursorVisible(bool visible) { m_CursorVisible = visible; }
+
+    // Called by the world at the start of each frame.
+    void BeginFrame(std::uint64_t frame);
+
+private:
+    static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+    std::unique_ptr<InputSource> m_Source;
+    InputState m_Current;
+    InputState m_Previous;
+    bool m_CursorLocked = false;
+    bool m_CursorVisible = true;
+};
+
+} // namespace Platform

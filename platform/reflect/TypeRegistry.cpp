@@ -1,0 +1,214 @@
+#include "platform/reflect/TypeRegistry.h"
+
+#include <algorithm>
+
+#include "platform/event/EventHook.h"
+
+namespace Platform
+{
+
+const char* ValueKindName(ValueKind kind)
+{
+    switch (kind)
+    {
+    case ValueKind::None:
+        return "nothing";
+    case ValueKind::Bool:
+        return "bool";
+    case ValueKind::Int:
+        return "int";
+    case ValueKind::Float:
+        return "float";
+    case ValueKind::String:
+        return "string";
+    case ValueKind::Object:
+        return "object";
+    case ValueKind::Unsupported:
+        return "an unsupported value";
+    }
+    return "nothing";
+}
+
+std::string OperationInfo::DescribeArgument() const
+{
+    if (m_Kind == ValueKind::Object && m_ObjectType)
+    {
+        const TypeInfo* type = TypeRegistry::Get().Find(*m_ObjectType);
+        return type ? type->GetName() : std::string("object");
+    }
+    return ValueKindName(m_Kind);
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const
+{
+    for (const TypeInfo* t = this; t; t = t->m_Base)
+    {
+        if (t == other)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::GetAllFields() const
+{
+    std::vector<const FieldInfo*> fields;
+    if (m_Base)
+    {
+        fields = m_Base->GetAllFields();
+    }
+    for (const FieldInfo& f : m_Fields)
+    {
+        fields.push_back(&f);
+    }
+    return fields;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const
+{
+    for (const TypeInfo* t = this; t; t = t->m_Base)
+    {
+        for (const FieldInfo& f : t->m_Fields)
+        {
+            if (f.GetName() == name)
+            {
+                return &f;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(std::string_view name) const
+{
+    for (const TypeInfo* t = this; t; t = t->m_Base)
+    {
+        for (const OperationInfo& op : t->m_Operations)
+        {
+            if (op.GetName() == name)
+            {
+                return &op;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const OperationInfo*> TypeInfo::GetAllOperations() const
+{
+    std::vector<const OperationInfo*> ops;
+    for (const TypeInfo* t = this; t; t = t->m_Base)
+    {
+        for (const OperationInfo& op : t->m_Operations)
+        {
+            const bool hidden = std::any_of(ops.begin(), ops.end(), [&](auto* o) { return o->GetName() == op.GetName(); });
+            if (!hidden)
+            {
+                ops.push_back(&op);
+            }
+        }
+    }
+    return ops;
+}
+
+void TypeInfo::Validate(const void* instance) const
+{
+    if (m_Base)
+    {
+        m_Base->Validate(instance);
+    }
+    for (const auto& check : m_Validators)
+    {
+        check(instance);
+    }
+}
+
+const std::string* EnumInfo::NameOf(long long value) const
+{
+    for (const auto& [member, v] : members)
+    {
+        if (v == value)
+        {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+const long long* EnumInfo::ValueOf(std::string_view member) const
+{
+    for (const auto& [m, v] : members)
+    {
+        if (m == member)
+        {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Get()
+{
+    static TypeRegistry registry;
+    return registry;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const
+{
+    auto it = m_ByName.find(name);
+    return it == m_ByName.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& type) const
+{
+    auto it = m_ByCpp.find(type);
+    return it == m_ByCpp.end() ? nullptr : it->second;
+}
+
+const EnumInfo* TypeRegistry::FindEnum(const std::type_info& type) const
+{
+    auto it = m_Enums.find(type);
+    return it == m_Enums.end() ? nullptr : &it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const
+{
+    std::vector<const TypeInfo*> all;
+    for (const auto& t : m_Types)
+    {
+        all.push_back(t.get());
+    }
+    return all;
+}
+
+void HookBase::InvokeAuthored(ArgRef argument) const
+{
+    // Authored listeners never change at run time, but a listener may load a scene that
+    // replaces them; walk by index up to the count at the start.
+    const std::size_t count = m_Authored.size();
+    for (std::size_t i = 0; i < count && i < m_Authored.size(); ++i)
+    {
+        const AuthoredListener& listener = m_Authored[i];
+        Object* target = listener.target.Get();
+        if (!target || !listener.operation)
+        {
+            continue;
+        }
+        const OperationInfo& op = *listener.operation;
+        if (listener.hasFixedArgument)
+        {
+            op.Invoke(target, listener.fixedArgument.AsArg());
+        }
+        else if (op.GetArgumentKind() == ValueKind::None)
+        {
+            op.Invoke(target, {});
+        }
+        else
+        {
+            op.Invoke(target, argument);
+        }
+    }
+}
+
+} // namespace Platform

@@ -1,0 +1,344 @@
+#pragma once
+// Reflection: every component, data asset and record type describes itself once, here: its
+// name, its base, its fields in declaration order and the operations that authored listeners
+// may call. The scene loader, the record serialiser, validation and the schema all read it.
+//
+//   TypeRegistry::Get().Component<SelectionController>("SelectionController")
+//       .Base<SceneComponent>()
+//       .Field("m_SelectionLength", &SelectionController::m_SelectionLength)
+//       .Operation<&SelectionController::ResetSelection>("ResetSelection");
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/reflect/Json.h"
+#include "platform/reflect/Value.h"
+
+namespace Platform
+{
+
+class ReadContext;
+class WriteContext;
+class TypeInfo;
+
+// Reads and writes one C++ type as JSON.
+class FieldCodec
+{
+public:
+    virtual ~FieldCodec() = default;
+    virtual void Read(void* value, const Json& json, ReadContext& ctx) const = 0;
+    virtual void Write(const void* value, Json& json, WriteContext& ctx) const = 0;
+    // What the JSON must look like, for messages: "a number", "an array of strings".
+    virtual std::string Describe() const = 0;
+    // A JSON Schema fragment for editors.
+    virtual Json Schema() const = 0;
+};
+
+class FieldInfo
+{
+public:
+    FieldInfo(std::string name, std::function<void*(void*)> address, const FieldCodec* codec)
+        : m_Name(std::move(name)), m_Address(std::move(address)), m_Codec(codec)
+    {
+    }
+    const std::string& GetName() const { return m_Name; }
+    const FieldCodec& GetCodec() const { return *m_Codec; }
+    void* Address(void* owner) const { return m_Address(owner); }
+    const void* Address(const void* owner) const { return m_Address(const_cast<void*>(owner)); }
+
+private:
+    std::string m_Name;
+    std::function<void*(void*)> m_Address;
+    const FieldCodec* m_Codec;
+};
+
+// An operation that authored listeners may call: no argument or one of the ValueKinds.
+class OperationInfo
+{
+public:
+    using Invoker = void (*)(Object* target, ArgRef argument);
+    OperationInfo(std::string name, ValueKind kind, const std::type_info* objectType, Invoker invoker)
+        : m_Name(std::move(name)), m_Kind(kind), m_ObjectType(objectType), m_Invoker(invoker)
+    {
+    }
+    const std::string& GetName() const { return m_Name; }
+    ValueKind GetArgumentKind() const { return m_Kind; }
+    // For object arguments, the C++ type it takes.
+    const std::type_info* GetArgumentObjectType() const { return m_ObjectType; }
+    void Invoke(Object* target, ArgRef argument) const { m_Invoker(target, argument); }
+    // "float", "TrussPieceController", "nothing".
+    std::string DescribeArgument() const;
+
+private:
+    std::string m_Name;
+    ValueKind m_Kind;
+    const std::type_info* m_ObjectType;
+    Invoker m_Invoker;
+};
+
+enum class TypeKind
+{
+    SceneObject,
+    Component,
+    Asset,
+    Record,
+};
+
+class TypeInfo
+{
+public:
+    TypeInfo(std::string name, TypeKind kind, std::type_index cppType)
+        : m_Name(std::move(name)), m_Kind(kind), m_CppType(cppType)
+    {
+    }
+
+    const std::string& GetName() const { return m_Name; }
+    TypeKind GetKind() const { return m_Kind; }
+    const TypeInfo* GetBase() const { return m_Base; }
+    std::type_index GetCppType() const { return m_CppType; }
+    bool IsA(const TypeInfo* other) const;
+
+    // Own fields in declaration order.
+    const std::vector<FieldInfo>& GetOwnFields() const { return m_Fields; }
+    // Every field, those of the bases first.
+    std::vector<const FieldInfo*> GetAllFields() const;
+    const FieldInfo* FindField(std::string_view name) const;
+    const OperationInfo* FindOperation(std::string_view name) const;
+    std::vector<const OperationInfo*> GetAllOperations() const;
+
+    // Makes a new, unattached instance (components and assets); null for abstract types.
+    std::unique_ptr<Object> Create() const { return m_Create ? m_Create() : nullptr; }
+    bool IsAbstract() const { return !m_Create; }
+    // Checks the invariants of a loaded instance; throws std::invalid_argument with the reason.
+    void Validate(const void* instance) const;
+
+private:
+    template <class T>
+    friend class TypeBuilder;
+    friend class TypeRegistry;
+    std::string m_Name;
+    TypeKind m_Kind;
+    std::type_index m_CppType;
+    const TypeInfo* m_Base = nullptr;
+    std::vector<FieldInfo> m_Fields;
+    std::vector<OperationInfo> m_Operations;
+    std::function<std::unique_ptr<Object>()> m_Create;
+    std::vector<std::function<void(const void*)>> m_Validators;
+};
+
+// An enumeration: member names and values.
+class EnumInfo
+{
+public:
+    std::string name;
+    std::vector<std::pair<std::string, long long>> members;
+    const std::string* NameOf(long long value) const;
+    const long long* ValueOf(std::string_view member) const;
+};
+
+namespace detail
+{
+template <auto Op>
+struct OperationTraits;
+
+template <class C, class R, R (C::*Op)()>
+struct OperationTraits<Op>
+{
+    using Owner = C;
+    static constexpr ValueKind kKind = ValueKind::None;
+    static const std::type_info* ObjectType() { return nullptr; }
+    static void Invoke(Object* target, ArgRef) { (static_cast<C*>(target)->*Op)(); }
+};
+
+template <class C, class R, class A, R (C::*Op)(A)>
+struct OperationTraits<Op>
+{
+    using Owner = C;
+    static constexpr ValueKind kKind = ArgTraits<A>::kKind;
+    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
+    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+};
+template <class C, class R, R (C::*Op)() const>
+struct OperationTraits<Op>
+{
+    using Owner = C;
+    static constexpr ValueKind kKind = ValueKind::None;
+    static const std::type_info* ObjectType() { return nullptr; }
+    static void Invoke(Object* target, ArgRef) { (static_cast<C*>(target)->*Op)(); }
+};
+
+template <class C, class R, class A, R (C::*Op)(A) const>
+struct OperationTraits<Op>
+{
+    using Owner = C;
+    static constexpr ValueKind kKind = ArgTraits<A>::kKind;
+    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
+    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+};
+} // namespace detail
+
+template <class T>
+const FieldCodec& CodecFor();
+
+template <class T>
+class TypeBuilder
+{
+public:
+    explicit TypeBuilder(TypeInfo* type) : m_Type(type) {}
+
+    template <class B>
+    TypeBuilder& Base();
+
+    template <class C, class M>
+    TypeBuilder& Field(std::string name, M C::*member)
+    {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
+        if (m_Type)
+        {
+            m_Type->m_Fields.emplace_back(
+                std::move(name), [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
+                &CodecFor<M>());
+        }
+        return *this;
+    }
+
+    template <auto Op>
+    TypeBuilder& Operation(std::string name)
+    {
+        using Traits = detail::OperationTraits<Op>;
+        static_assert(std::is_base_of_v<typename Traits::Owner, T>, "the operation must belong to the type");
+        if (m_Type)
+        {
+            m_Type->m_Operations.emplace_back(std::move(name), Traits::kKind, Traits::ObjectType(),
+                                              &Traits::Invoke);
+        }
+        return *this;
+    }
+
+    // Adds an invariant check, run after an instance has been loaded and its references resolved.
+    // The check throws std::invalid_argument with a message that says what is wrong.
+    TypeBuilder& Validate(std::function<void(const T&)> check)
+    {
+        if (m_Type)
+        {
+            m_Type->m_Validators.push_back(
+                [check = std::move(check)](const void* instance) { check(*static_cast<const T*>(instance)); });
+        }
+        return *this;
+    }
+
+private:
+    TypeInfo* m_Type; // null when the type was registered before: the builder then does nothing
+};
+
+class TypeRegistry
+{
+public:
+    static TypeRegistry& Get();
+
+    template <class T>
+    TypeBuilder<T> Component(std::string name)
+    {
+        return Add<T>(std::move(name), TypeKind::Component);
+    }
+    template <class T>
+    TypeBuilder<T> Asset(std::string name)
+    {
+        return Add<T>(std::move(name), TypeKind::Asset);
+    }
+    template <class T>
+    TypeBuilder<T> Record(std::string name)
+    {
+        return Add<T>(std::move(name), TypeKind::Record);
+    }
+    template <class T>
+    TypeBuilder<T> SceneObjectType(std::string name)
+    {
+        return Add<T>(std::move(name), TypeKind::SceneObject);
+    }
+    template <class E>
+    void Enum(std::string name, std::vector<std::pair<std::string, E>> members)
+    {
+        if (m_Enums.count(typeid(E)))
+        {
+            return;
+        }
+        EnumInfo info{std::move(name), {}};
+        for (auto& [member, value] : members)
+        {
+            info.members.emplace_back(std::move(member), static_cast<long long>(value));
+        }
+        m_Enums.emplace(typeid(E), std::move(info));
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(const std::type_info& type) const;
+    template <class T>
+    const TypeInfo* Find() const
+    {
+        return Find(typeid(T));
+    }
+    const EnumInfo* FindEnum(const std::type_info& type) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    template <class T>
+    TypeBuilder<T> Add(std::string name, TypeKind kind)
+    {
+        if (m_ByCpp.count(typeid(T)))
+        {
+            return TypeBuilder<T>(nullptr);
+        }
+        if (m_ByName.count(name))
+        {
+            throw std::logic_error("type name registered twice: " + name);
+        }
+        auto type = std::make_unique<TypeInfo>(name, kind, std::type_index(typeid(T)));
+        TypeInfo* raw = type.get();
+        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        {
+            raw->m_Create = [] { return std::unique_ptr<Object>(new T()); };
+        }
+        m_ByName.emplace(name, raw);
+        m_ByCpp.emplace(typeid(T), raw);
+        m_Types.push_back(std::move(type));
+        return TypeBuilder<T>(raw);
+    }
+
+    std::vector<std::unique_ptr<TypeInfo>> m_Types;
+    std::map<std::string, TypeInfo*, std::less<>> m_ByName;
+    std::unordered_map<std::type_index, TypeInfo*> m_ByCpp;
+    std::unordered_map<std::type_index, EnumInfo> m_Enums;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base()
+{
+    static_assert(std::is_base_of_v<B, T>);
+    if (m_Type)
+    {
+        m_Type->m_Base = TypeRegistry::Get().Find<B>();
+        if (!m_Type->m_Base)
+        {
+            throw std::logic_error("base of " + m_Type->GetName() + " is not registered");
+        }
+    }
+    return *this;
+}
+
+} // namespace Platform
+
+#include "platform/reflect/Codec.h"

@@ -1,0 +1,188 @@
+#pragma once
+// A node of a scene: name, tag, active flag, transform and components.
+//
+// The transform is kept local (position, rotation and scale relative to the parent); world
+// values are derived on demand. The object owns its children and its components.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/scene/SceneComponent.h"
+
+namespace Platform
+{
+
+class Scene;
+class World;
+
+class SceneObject final : public Object
+{
+public:
+    ~SceneObject() override;
+
+    World& GetWorld() const { return *m_World; }
+    Scene* GetScene() const { return m_Scene; }
+
+    // --- Identity --------------------------------------------------------------------------
+    const std::string& GetTag() const { return m_Tag; }
+    void SetTag(std::string tag) { m_Tag = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
+
+    // --- Activation ------------------------------------------------------------------------
+    bool IsActiveSelf() const { return m_ActiveSelf; }
+    // Active itself and every ancestor active.
+    bool IsActiveInHierarchy() const { return m_ActiveInHierarchy; }
+    // Components below are enabled or disabled at once (OnEnable / OnDisable).
+    void SetActive(bool active);
+
+    // --- Transform -------------------------------------------------------------------------
+    Vec3 GetLocalPosition() const { return m_LocalPosition; }
+    void SetLocalPosition(const Vec3& position) { m_LocalPosition = position; }
+    Quat GetLocalRotation() const { return m_LocalRotation; }
+    void SetLocalRotation(const Quat& rotation) { m_LocalRotation = glm::normalize(rotation); }
+    Vec3 GetLocalScale() const { return m_LocalScale; }
+    void SetLocalScale(const Vec3& scale) { m_LocalScale = scale; }
+
+    Vec3 GetPosition() const;
+    void SetPosition(const Vec3& worldPosition);
+    Quat GetRotation() const;
+    void SetRotation(const Quat& worldRotation);
+    // World scale as far as it can be expressed per axis (exact without rotated, non-uniform parents).
+    Vec3 GetLossyScale() const;
+    Vec3 GetEulerAngles() const { return ToEuler(GetRotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(FromEuler(degrees)); }
+
+    Vec3 GetForward() const { return GetRotation() * kForward; }
+    Vec3 GetRight() const { return GetRotation() * kRight; }
+    Vec3 GetUp() const { return GetRotation() * kUp; }
+    // Turns the object so that its forward axis points at `worldPoint`.
+    void LookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
+
+    glm::mat4 GetLocalToWorld() const;
+    glm::mat4 GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
+    Vec3 TransformPoint(const Vec3& local) const { return Vec3(GetLocalToWorld() * Vec4(local, 1.0f)); }
+    Vec3 InverseTransformPoint(const Vec3& world) const { return Vec3(GetWorldToLocal() * Vec4(world, 1.0f)); }
+
+    // --- Hierarchy -------------------------------------------------------------------------
+    SceneObject* GetParent() const { return m_Parent; }
+    // Moves the object under `parent` (null: a root of its scene), keeping its world pose when
+    // `keepWorldPose` is set. Refuses to make an object its own ancestor.
+    void SetParent(SceneObject* parent, bool keepWorldPose = true);
+    std::size_t GetChildCount() const { return m_Children.size(); }
+    SceneObject* GetChild(std::size_t index) const { return m_Children.at(index).get(); }
+    // Position among the siblings (the scene's roots for a root object).
+    std::size_t GetSiblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // A descendant by a path of names separated by '/'; null when there is none.
+    SceneObject* Find(const std::string& path) const;
+    bool IsChildOf(const SceneObject* ancestor) const;
+
+    // --- Components ------------------------------------------------------------------------
+    template <class T>
+    T* AddComponent()
+    {
+        auto component = std::make_unique<T>();
+        T* raw = component.get();
+        AttachComponent(std::move(component));
+        return raw;
+    }
+    // Takes a component made elsewhere (the scene loader); its lifecycle starts at once when
+    // this object is part of a world.
+    SceneComponent* AttachComponent(std::unique_ptr<SceneComponent> component);
+
+    template <class T>
+    T* GetComponent() const
+    {
+        for (const auto& c : m_Components)
+        {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyRequested())
+            {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const
+    {
+        std::vector<T*> found;
+        for (const auto& c : m_Components)
+        {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsDestroyRequested())
+            {
+                found.push_back(t);
+            }
+        }
+        return found;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const
+    {
+        if (includeInactive || m_ActiveInHierarchy)
+        {
+            if (T* own = GetComponent<T>())
+            {
+                return own;
+            }
+        }
+        for (const auto& child : m_Children)
+        {
+            if (T* found = child->GetComponentInChildren<T>(includeInactive))
+            {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<SceneComponent>>& GetAllComponents() const { return m_Components; }
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class SceneManager;
+    friend struct ObjectAccess;
+    explicit SceneObject(World& world);
+
+    void UpdateActiveInHierarchy(bool parentActive);
+    std::vector<std::unique_ptr<SceneObject>>& SiblingList();
+    std::unique_ptr<SceneObject> DetachFromSiblings();
+    void SetSceneRecursive(Scene* scene);
+
+    World* m_World;
+    Scene* m_Scene = nullptr;
+    SceneObject* m_Parent = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> m_Children;
+    std::vector<std::unique_ptr<SceneComponent>> m_Components;
+    std::string m_Tag = "Untagged";
+    Vec3 m_LocalPosition{0.0f};
+    Quat m_LocalRotation = IdentityRotation();
+    Vec3 m_LocalScale{1.0f};
+    bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
+    bool m_Attached = false; // part of its world: lifecycle calls are made
+};
+
+// The scene loader's access to the state it builds directly.
+struct ObjectAccess
+{
+    static std::unique_ptr<SceneObject> NewDetached(World& world)
+    {
+        return std::unique_ptr<SceneObject>(new SceneObject(world));
+    }
+    static bool& ActiveSelf(SceneObject& o) { return o.m_ActiveSelf; }
+    static Vec3& Position(SceneObject& o) { return o.m_LocalPosition; }
+    static Quat& Rotation(SceneObject& o) { return o.m_LocalRotation; }
+    static Vec3& Scale(SceneObject& o) { return o.m_LocalScale; }
+    static SceneObject*& Parent(SceneObject& o) { return o.m_Parent; }
+    static std::vector<std::unique_ptr<SceneObject>>& Children(SceneObject& o) { return o.m_Children; }
+    static std::vector<std::unique_ptr<SceneComponent>>& Components(SceneObject& o) { return o.m_Components; }
+    static SceneObject*& Owner(SceneComponent& c) { return c.m_Object; }
+    static bool& Enabled(SceneComponent& c) { return c.m_Enabled; }
+};
+
+} // namespace Platform

@@ -1,0 +1,79 @@
+#pragma once
+// User-interface basics: canvas groups, images, text labels and buttons.
+
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/event/EventHook.h"
+#include "platform/scene/DataAsset.h"
+#include "platform/scene/SceneComponent.h"
+
+namespace Platform
+{
+
+// A picture: a region of a texture file.
+class Sprite final : public DataAsset
+{
+public:
+    std::string m_Texture; // path of the image file, relative to the content folder
+    Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Opacity and interaction of a group of widgets: the object and everything below it.
+class CanvasGroup final : public SceneComponent
+{
+public:
+    float m_Alpha = 1.0f;
+    bool m_Interactable = true;
+    bool m_BlocksRaycasts = true;
+    bool m_IgnoreParentGroups = false;
+
+    void SetAlpha(float alpha);
+    // This group and, unless it ignores them, every group above it are interactable.
+    bool IsInteractableInHierarchy() const;
+    // The product of the alphas down to this group.
+    float GetAlphaInHierarchy() const;
+};
+
+class Image final : public SceneComponent
+{
+public:
+    Colour m_Colour;
+    Ref<Sprite> m_Sprite;
+    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set or loaded
+
+    void SetColour(const Colour& colour) { m_Colour = colour; }
+    const Colour& GetColour() const { return m_Colour; }
+    void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
+    Sprite* GetSprite() const { return m_Sprite.Get(); }
+    void SetFillAmount(float amount);
+    float GetFillAmount() const { return m_FillAmount; }
+
+protected:
+    void OnCreate() override { SetFillAmount(m_FillAmount); }
+};
+
+class Text final : public SceneComponent
+{
+public:
+    std::string m_Text;
+    Colour m_Colour{0.2f, 0.2f, 0.2f, 1.0f};
+    float m_FontSize = 14.0f;
+
+    void SetText(const std::string& text) { m_Text = text; }
+    const std::string& GetText() const { return m_Text; }
+    void SetColour(const Colour& colour) { m_Colour = colour; }
+};
+
+class Button final : public SceneComponent
+{
+public:
+    bool m_Interactable = true;
+    EventHook<> m_OnClick;
+
+    // A pointer click: raises m_OnClick when the button is interactable, enabled and active.
+    void Click();
+    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+};
+
+} // namespace Platform
