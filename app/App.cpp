@@ -5,14 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/PlatformTypes.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace TrussTrainer
 {
-
-void RegisterAllTypes() { Platform::RegisterPlatformTypes(); }
 
 namespace
 {

@@ -1,0 +1,19 @@
+#include "app/App.h"
+#include "platform/PlatformTypes.h"
+
+namespace TrussTrainer
+{
+
+// One registration call per subsystem, in dependency order.
+void RegisterAllTypes()
+{
+    static bool registered = false;
+    if (registered)
+    {
+        return;
+    }
+    registered = true;
+    Platform::RegisterPlatformTypes();
+}
+
+} // namespace TrussTrainer
