@@ -62,6 +62,17 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
     try
     {
         // Everything that can be refused is read and checked before the lesson starts.
+        if (!options.recordFile.empty())
+        {
+            const std::filesystem::path folder =
+                std::filesystem::absolute(std::filesystem::path(options.recordFile)).parent_path();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+            {
+                throw std::runtime_error(options.recordFile + ": cannot write the head track: no folder " +
+                                         folder.string());
+            }
+        }
         std::optional<HeadTrack> track;
         if (!options.gazeFile.empty())
         {
@@ -181,6 +192,9 @@ int RunApp(int argc, char** argv)
 {
     CLI::App app{"truss-trainer: roof truss placement training, run headless"};
     app.require_subcommand(0, 1);
+    // One line per error: what was wrong with the command line.
+    app.failure_message([](const CLI::App*, const CLI::Error& e)
+                        { return "truss-trainer: " + std::string(e.what()) + "\n"; });
     std::string contentDir = TRUSS_CONTENT_DIR;
     app.add_option("--content", contentDir, "Folder of the application's content")
         ->check(CLI::ExistingDirectory);

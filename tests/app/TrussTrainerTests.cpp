@@ -119,7 +119,7 @@ TEST(TrussTrainer, JsonHasTheRowsTheScoresAndThePlacementsInOrderWithTheirTimes)
     }
 }
 
-TEST(TrussTrainer, ABadHeadTrackGetsOneErrorLineAndNothingElse)
+TEST(TrussTrainer, BadFilesAndOptionsGetOneErrorLineAndNothingRuns)
 {
     const std::string bad = Scratch("bad.headtrack").string();
     struct Case
@@ -134,6 +134,8 @@ TEST(TrussTrainer, ABadHeadTrackGetsOneErrorLineAndNothingElse)
     const std::vector<Case> cases = {
         {"missing file", "--gaze '/nonexistent/track.headtrack'", "cannot open the head track"},
         {"malformed line", "--gaze '" + bad + "'", ":3: expected a finite number, got \"zero\""},
+        {"no file named", "--gaze", "--gaze: 1 required"},
+        {"nowhere to record", "--record-gaze '/nonexistent/track.headtrack'", "cannot write the head track"},
     };
     for (const Case& c : cases)
     {
