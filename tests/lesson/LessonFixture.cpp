@@ -18,15 +18,15 @@ SelectionController* AddSelector(SceneObject* o)
 
 void LessonFixture::Build(int slotCount)
 {
-    std::vector<PieceSpec> specs;
+    std::vector<PieceSetup> setups;
     for (int k = 0; k < slotCount; ++k)
     {
-        specs.push_back({"S" + std::to_string(k), {k}});
+        setups.push_back({"S" + std::to_string(k), {k}});
     }
-    Build(slotCount, specs);
+    Build(slotCount, setups);
 }
 
-void LessonFixture::Build(int slotCount, const std::vector<PieceSpec>& pieceSpecs)
+void LessonFixture::Build(int slotCount, const std::vector<PieceSetup>& pieceSetups)
 {
     tick = world.Assets().Create<Sprite>("test.tick");
     cross = world.Assets().Create<Sprite>("test.cross");
@@ -62,20 +62,20 @@ void LessonFixture::Build(int slotCount, const std::vector<PieceSpec>& pieceSpec
         rows.push_back(row);
         controller->m_UIResultRows.push_back(row);
     }
-    for (std::size_t i = 0; i < pieceSpecs.size(); ++i)
+    for (std::size_t i = 0; i < pieceSetups.size(); ++i)
     {
-        const PieceSpec& spec = pieceSpecs[i];
-        SceneObject* o = Make("Piece " + spec.id, root);
+        const PieceSetup& setup = pieceSetups[i];
+        SceneObject* o = Make("Piece " + setup.id, root);
         o->SetPosition({static_cast<float>(i), 0, 2});
         auto* body = o->AddComponent<TrussPiece>();
-        body->m_TrussID = spec.id;
-        body->m_ExpectedOrderStringTrussID = "order of " + spec.id;
-        body->m_CorrectOptions = spec.correctOptions;
+        body->m_TrussID = setup.id;
+        body->m_ExpectedOrderStringTrussID = "order of " + setup.id;
+        body->m_CorrectOptions = setup.correctOptions;
         body->m_AnimationCurve = AnimationCurve::Linear(0, 0, 1, 1);
         auto* piece = o->AddComponent<TrussPieceController>();
         piece->m_TrussPiece = body;
-        piece->m_IsPractice = spec.practice;
-        piece->m_PracticeIndex = spec.practiceIndex;
+        piece->m_IsPractice = setup.practice;
+        piece->m_PracticeIndex = setup.practiceIndex;
         piece->m_SelectionController = AddSelector(o);
         pieces.push_back(piece);
         controller->m_TrussPieceController.push_back(piece);

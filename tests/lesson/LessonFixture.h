@@ -18,7 +18,7 @@ namespace LessonTest
 class LessonFixture : public TestSupport::WorldFixture
 {
 protected:
-    struct PieceSpec
+    struct PieceSetup
     {
         std::string id;
         std::vector<std::int32_t> correctOptions;
@@ -27,7 +27,7 @@ protected:
     };
 
     // Slots "S0".."Sn-1" (expected results in that order) and the given pieces.
-    void Build(int slotCount, const std::vector<PieceSpec>& pieces);
+    void Build(int slotCount, const std::vector<PieceSetup>& pieces);
     // Pieces "S0".."Sn-1", piece k right in slot k as the k-th placed.
     void Build(int slotCount);
 
