@@ -88,15 +88,7 @@ void RegisterLessonTypes()
         .Operation<&SelectionController::DecreaseSelection>("DecreaseSelection")
         .Operation<&SelectionController::ResetSelection>("ResetSelection")
         .Operation<&SelectionController::AllowInteraction>("AllowInteraction")
-        .Operation<&SelectionController::DisableInteraction>("DisableInteraction")
-        .Validate(
-            [](const SelectionController& s)
-            {
-                if (!(s.m_SelectionLength > 0.0f))
-                {
-                    throw std::invalid_argument("m_SelectionLength must be above 0 seconds");
-                }
-            });
+        .Operation<&SelectionController::DisableInteraction>("DisableInteraction");
 
     r.Component<ViewerInput>("ViewerInput").Base<SceneComponent>();
 

@@ -69,7 +69,7 @@ TEST_F(LessonSceneTest, ScenesBreakingTheInvariantsAreRefusedWithAClearMessage)
         std::string scene;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"more rows than expected results", ControllerScene({"A", "B"}, 3, {"A", "B"}, 2),
          "m_ExpectedResults has 2 entries but m_UIResultRows has 3"},
         {"fewer rows than expected results", ControllerScene({"A", "B"}, 1, {"A", "B"}, 2),
@@ -79,6 +79,11 @@ TEST_F(LessonSceneTest, ScenesBreakingTheInvariantsAreRefusedWithAClearMessage)
         {"duplicate slot identifiers", ControllerScene({"A", "B", "A"}, 3, {"A", "B", "C"}, 3),
          "m_TrussPositions/0 and m_TrussPositions/2 share the slot identifier \"A\""},
     };
+    Json tooManyPlacements = Json::parse(ControllerScene({"A"}, 1, {"A"}, 1));
+    tooManyPlacements["objects"].back()["components"][0]["fields"]["m_Placements"] =
+        Json::array({Json::object(), Json::object()});
+    cases.push_back({"more placements than expected results", tooManyPlacements.dump(),
+                     "m_Placements has more entries than m_ExpectedResults"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
