@@ -112,6 +112,9 @@ struct GazeScene
     Platform::World world;
     Platform::SceneObject* head = nullptr;
     float yaw = 0.0f;
+    std::size_t fired = 0; // selections made, to show that the frames do the whole dwell cycle
+
+    void OnFired() { ++fired; }
 
     GazeScene()
     {
@@ -133,6 +136,7 @@ struct GazeScene
             selector->m_SelectionLength = 0.2f; // shorter than the gaze rests on an item: they fire
             selector->m_ResetOnComplete = true;
             selector->m_ResetDelayed = (i % 2) == 0;
+            selector->m_EventToTrigger.AddListener<&GazeScene::OnFired>(this);
             o->SetActive(true);
         }
     }
@@ -184,6 +188,10 @@ void MeasureFrame(benchmark::State& state, const char* name)
         scene.Frame();
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kSteadyFrames;
+    if constexpr (requires { scene.fired; })
+    {
+        state.counters["selections"] = static_cast<double>(scene.fired);
+    }
 }
 
 void BM_EmptySceneFrame(benchmark::State& state)

@@ -213,3 +213,33 @@ TEST(HeadTrack, WrittenTextReadsBackExactly)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(HeadTrack, TheRecordedTraineeTurnsAtAHumanSpeedAndEasesIn)
+{
+    const TrussTrainer::HeadTrack track = TrussTrainer::HeadTrack::Load(kTrack);
+    const auto& samples = track.GetSamples();
+    ASSERT_GT(samples.size(), 600u);
+    float fastest = 0.0f;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+    {
+        const double dt = samples[i].time - samples[i - 1].time;
+        fastest = std::max(fastest, Platform::AngleBetween(samples[i - 1].rotation, samples[i].rotation) /
+                                        static_cast<float>(dt));
+    }
+    EXPECT_LE(fastest, 120.5f);
+    EXPECT_GT(fastest, 60.0f); // it does turn briskly between targets
+    // Starting from rest: the first turn's first frame is slow.
+    std::size_t first = 1;
+    while (first < samples.size() &&
+           Platform::AngleBetween(samples[first - 1].rotation, samples[first].rotation) == 0.0f)
+    {
+        ++first;
+    }
+    ASSERT_LT(first, samples.size());
+    EXPECT_LT(Platform::AngleBetween(samples[first - 1].rotation, samples[first].rotation) * 60.0f, 10.0f);
+}
+
+} // namespace
