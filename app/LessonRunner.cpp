@@ -327,7 +327,8 @@ std::string FormatJson(const LessonResults& results)
     Platform::Json document = {
         {"rows", rows},
         {"scores", {{"location", score(results.locationScore)}, {"order", score(results.orderScore)}}},
-        {"placements", placements}};
+        {"placements", placements},
+        {"duration", std::round(results.duration * 1000.0) / 1000.0}};
     return document.dump(2) + "\n";
 }
 

@@ -87,7 +87,7 @@ private:
 
 // The board, one row per line, then both scores.
 std::string FormatBoard(const LessonResults& results);
-// The results as JSON: rows, scores and the placements with their times.
+// The results as JSON: rows, scores, the placements with their times and the lesson's length.
 std::string FormatJson(const LessonResults& results);
 
 } // namespace TrussTrainer
