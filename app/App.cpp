@@ -64,10 +64,12 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     // The shipped assets that are not being checked themselves, so that scenes can name them.
     for (const std::string& file : ContentAssetFiles(contentDir))
     {
-        const bool checked = std::any_of(assets.begin(), assets.end(), [&](const auto& a) {
-            std::error_code ec;
-            return std::filesystem::equivalent(a.first, file, ec);
-        });
+        const bool checked = std::any_of(assets.begin(), assets.end(),
+                                         [&](const auto& a)
+                                         {
+                                             std::error_code ec;
+                                             return std::filesystem::equivalent(a.first, file, ec);
+                                         });
         if (!checked)
         {
             try
@@ -84,7 +86,8 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     {
         try
         {
-            Platform::PreparedAssets prepared = Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
+            Platform::PreparedAssets prepared =
+                Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
             for (auto& [id, asset] : prepared.assets)
             {
                 world.Assets().Add(id, std::move(asset));
@@ -118,7 +121,8 @@ int RunApp(int argc, char** argv)
     CLI::App app{"truss-trainer: roof truss placement training, run headless"};
     app.require_subcommand(0, 1);
     std::string contentDir = TRUSS_CONTENT_DIR;
-    app.add_option("--content", contentDir, "Folder of the application's content")->check(CLI::ExistingDirectory);
+    app.add_option("--content", contentDir, "Folder of the application's content")
+        ->check(CLI::ExistingDirectory);
 
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");

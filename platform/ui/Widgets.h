@@ -40,17 +40,17 @@ class Image final : public SceneComponent
 public:
     Colour m_Colour;
     Ref<Sprite> m_Sprite;
-    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set or loaded
+    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set and when read
 
     void SetColour(const Colour& colour) { m_Colour = colour; }
     const Colour& GetColour() const { return m_Colour; }
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
-    float GetFillAmount() const { return m_FillAmount; }
-
-protected:
-    void OnCreate() override { SetFillAmount(m_FillAmount); }
+    float GetFillAmount() const
+    {
+        return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
+    }
 };
 
 class Text final : public SceneComponent
