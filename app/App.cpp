@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -127,6 +128,8 @@ int RunApp(int argc, char** argv)
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
     validate->add_option("files", files, "Scene and asset files")->required();
+    CLI::App* schema =
+        app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
 
     try
     {
@@ -139,6 +142,12 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (schema->parsed())
+    {
+        RegisterAllTypes();
+        std::cout << Platform::MakeFileSchema().dump(2) << "\n";
+        return 0;
     }
     std::cerr << "truss-trainer: the lesson is not available in this build\n";
     return 1;

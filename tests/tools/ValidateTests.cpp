@@ -51,3 +51,28 @@ TEST(Validate, AMissingFileIsNamed)
 }
 
 } // namespace
+
+#include "platform/reflect/Schema.h"
+
+namespace
+{
+
+TEST(Schema, DescribesEveryComponentWithItsFields)
+{
+    TrussTrainer::RegisterAllTypes();
+    const Platform::Json schema = Platform::MakeFileSchema();
+    const Platform::Json* button = nullptr;
+    for (const auto& entry : schema["definitions"]["component"]["oneOf"])
+    {
+        if (entry["properties"]["type"]["const"] == "Button")
+        {
+            button = &entry;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    const auto& fields = (*button)["properties"]["fields"]["properties"];
+    EXPECT_EQ(fields["m_Interactable"]["type"], "boolean");
+    EXPECT_EQ(fields["m_OnClick"]["type"], "array");
+}
+
+} // namespace
