@@ -92,7 +92,6 @@ struct Value
     float f = 0.0f;
     std::string s;
     Ref<Object> object;
-    Object* resolved = nullptr; // cache of `object` for ArgRef; refreshed by AsArg
 
     ArgRef AsArg() const
     {
