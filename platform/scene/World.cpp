@@ -26,10 +26,16 @@ std::string TypeNameOf(const Object& o)
 
 namespace detail
 {
-std::uint64_t CurrentFrameForRoutines() { return g_RoutineFrame; }
+std::uint64_t CurrentFrameForRoutines()
+{
+    return g_RoutineFrame;
+}
 } // namespace detail
 
-World& SceneComponent::GetWorld() const { return m_Object->GetWorld(); }
+World& SceneComponent::GetWorld() const
+{
+    return m_Object->GetWorld();
+}
 
 void SceneComponent::SetEnabled(bool enabled)
 {
@@ -44,7 +50,10 @@ void SceneComponent::SetEnabled(bool enabled)
     }
 }
 
-void SceneComponent::StartRoutine(FrameRoutine routine) { GetWorld().StartRoutine(*this, std::move(routine)); }
+void SceneComponent::StartRoutine(FrameRoutine routine)
+{
+    GetWorld().StartRoutine(*this, std::move(routine));
+}
 
 World::World() : m_Scenes(*this)
 {
@@ -65,7 +74,10 @@ World::~World()
     }
 }
 
-World* World::Current() { return g_Current; }
+World* World::Current()
+{
+    return g_Current;
+}
 
 void World::SetTimeScale(float scale)
 {
@@ -95,6 +107,10 @@ void World::Guarded(SceneComponent& component, const char* call, F&& f)
     catch (const std::exception& e)
     {
         Log::Exception(TypeNameOf(component) + "." + call + ": " + e.what(), &component);
+    }
+    catch (...)
+    {
+        Log::Exception(TypeNameOf(component) + "." + call + ": an exception of unknown type", &component);
     }
 }
 
