@@ -90,6 +90,17 @@ TEST_F(LifecycleTest, CallsComeInLifecycleOrder)
     EXPECT_EQ(Take(), (Journal{"A.OnFrame", "A.OnAfterFrame"}));
 }
 
+TEST_F(LifecycleTest, ASceneCreatesEveryComponentBeforeEnablingAny)
+{
+    LoadSceneText("Pair", R"({"objects": [
+        {"name": "A", "components": [{"type": "LifecycleProbe"}],
+         "children": [{"name": "B", "components": [{"type": "LifecycleProbe"}]}]},
+        {"name": "Off", "active": false, "components": [{"type": "LifecycleProbe"}]},
+        {"name": "D", "components": [{"type": "LifecycleProbe", "enabled": false}]}]})");
+    const Journal j = Take();
+    EXPECT_EQ(j, (Journal{"A.OnCreate", "B.OnCreate", "D.OnCreate", "A.OnEnable", "B.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, AComponentCreatedDuringAFrameStartsOnTheNextOne)
 {
     LifecycleProbe* a = Probe("A");
