@@ -250,10 +250,7 @@ void SceneManager::FinishFrame()
         {
             m_Active = scene;
         }
-        for (SceneObject* root : roots)
-        {
-            m_World.AttachObjectTree(*root);
-        }
+        m_World.AttachObjectTrees(roots);
         m_Loaded.Invoke(scene);
         op->Complete();
     }

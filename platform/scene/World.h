@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     // --- Internals used by the scene layer ---------------------------------------------------
     void RegisterComponent(SceneComponent& component);
     void AttachObjectTree(SceneObject& root);
+    // Several trees at once (the roots of a scene): every component is created before any is enabled.
+    void AttachObjectTrees(std::span<SceneObject* const> roots);
     void UpdateNotification(SceneComponent& component);
     void StartRoutine(SceneComponent& owner, FrameRoutine routine);
     void DestroyNow(SceneObject& object);
