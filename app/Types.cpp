@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "framework/debug/DebugTypes.h"
+#include "framework/io/IOTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -16,6 +17,7 @@ void RegisterAllTypes()
     registered = true;
     Platform::RegisterPlatformTypes();
     Corvane::RegisterDebugTypes();
+    Corvane::IO::RegisterIOTypes();
 }
 
 } // namespace TrussTrainer
