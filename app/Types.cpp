@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "framework/debug/DebugTypes.h"
 #include "framework/io/IOTypes.h"
+#include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -18,6 +19,7 @@ void RegisterAllTypes()
     Platform::RegisterPlatformTypes();
     Corvane::RegisterDebugTypes();
     Corvane::IO::RegisterIOTypes();
+    Corvane::UI::RegisterUITypes();
 }
 
 } // namespace TrussTrainer
