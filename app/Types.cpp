@@ -1,4 +1,7 @@
 #include "app/App.h"
+#include "framework/debug/DebugTypes.h"
+#include "framework/io/IOTypes.h"
+#include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -14,6 +17,9 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
+    Corvane::RegisterDebugTypes();
+    Corvane::IO::RegisterIOTypes();
+    Corvane::UI::RegisterUITypes();
 }
 
 } // namespace TrussTrainer
