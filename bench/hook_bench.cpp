@@ -92,27 +92,39 @@ thread_local std::size_t t_Allocations = 0;
 namespace
 {
 
-// A listener as the system has them: an object of the world that does a little work with
-// the argument.
-class Accumulator : public Platform::Object
+// The little work every listener does with the argument.
+struct Work
 {
-public:
     void Add(float value) { m_Sum += value * m_Weight; }
     float m_Sum = 0.0f;
     float m_Weight = 0.5f;
 };
 
-std::vector<std::unique_ptr<Accumulator>> MakeListeners(std::size_t count)
+// A listener as the system has them: an object of the world, whose hook registrations are
+// skipped once it is destroyed.
+class Accumulator : public Platform::Object, public Work
 {
-    std::vector<std::unique_ptr<Accumulator>> listeners;
+};
+
+// The same work on a target that is not an object of the world, so the hook has no
+// liveness to check: shows what that check costs.
+struct BareAccumulator : Work
+{
+};
+
+template <class T = Accumulator>
+std::vector<std::unique_ptr<T>> MakeListeners(std::size_t count)
+{
+    std::vector<std::unique_ptr<T>> listeners;
     for (std::size_t i = 0; i < count; ++i)
     {
-        listeners.push_back(std::make_unique<Accumulator>());
+        listeners.push_back(std::make_unique<T>());
     }
     return listeners;
 }
 
-float Total(const std::vector<std::unique_ptr<Accumulator>>& listeners)
+template <class T>
+float Total(const std::vector<std::unique_ptr<T>>& listeners)
 {
     float total = 0.0f;
     for (const auto& l : listeners)
@@ -123,9 +135,8 @@ float Total(const std::vector<std::unique_ptr<Accumulator>>& listeners)
 }
 
 // Runs the timed loop and records the heap allocations it made per invocation.
-template <class Invoke>
-void Measure(benchmark::State& state, const std::vector<std::unique_ptr<Accumulator>>& listeners,
-             Invoke&& invoke)
+template <class T, class Invoke>
+void Measure(benchmark::State& state, const std::vector<std::unique_ptr<T>>& listeners, Invoke&& invoke)
 {
     float argument = 1.0f;
     const std::size_t before = t_Allocations;
@@ -147,6 +158,17 @@ void Hook(benchmark::State& state)
     for (const auto& l : listeners)
     {
         hook.AddListener<&Accumulator::Add>(l.get());
+    }
+    Measure(state, listeners, [&](float v) { hook.Invoke(v); });
+}
+
+void HookUnguarded(benchmark::State& state)
+{
+    auto listeners = MakeListeners<BareAccumulator>(static_cast<std::size_t>(state.range(0)));
+    Platform::EventHook<float> hook;
+    for (const auto& l : listeners)
+    {
+        hook.AddListener<&BareAccumulator::Add>(l.get());
     }
     Measure(state, listeners, [&](float v) { hook.Invoke(v); });
 }
@@ -183,11 +205,13 @@ void Signals2(benchmark::State& state)
 }
 
 BENCHMARK(Hook)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(HookUnguarded)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(PlainLoop)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(Signals2)->Arg(1)->Arg(8)->Arg(64);
 
 // Shows the runs as usual and keeps the time per invocation of each, by benchmark and
-// listener count.
+// listener count: the median over repetitions (the reported median when only aggregates are
+// reported).
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -196,15 +220,23 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.error_occurred)
             {
-                m_Times[run.run_name.function_name][std::stol(run.run_name.args)].push_back(
-                    run.GetAdjustedCPUTime());
+                continue;
+            }
+            Times& times = m_Times[run.run_name.function_name][std::stol(run.run_name.args)];
+            if (run.run_type == Run::RT_Iteration)
+            {
+                times.repetitions.push_back(run.GetAdjustedCPUTime());
+            }
+            else if (run.aggregate_name == "median")
+            {
+                times.median = run.GetAdjustedCPUTime();
             }
         }
     }
 
-    // Median over repetitions; 0 when the benchmark did not run.
+    // 0 when the benchmark did not run.
     double Time(const std::string& name, long listeners) const
     {
         const auto byName = m_Times.find(name);
@@ -213,17 +245,27 @@ public:
             return 0.0;
         }
         const auto byCount = byName->second.find(listeners);
-        if (byCount == byName->second.end() || byCount->second.empty())
+        if (byCount == byName->second.end())
         {
             return 0.0;
         }
-        std::vector<double> times = byCount->second;
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+        const Times& times = byCount->second;
+        if (times.median > 0.0 || times.repetitions.empty())
+        {
+            return times.median;
+        }
+        std::vector<double> sorted = times.repetitions;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
 
 private:
-    std::map<std::string, std::map<long, std::vector<double>>> m_Times;
+    struct Times
+    {
+        std::vector<double> repetitions;
+        double median = 0.0;
+    };
+    std::map<std::string, std::map<long, Times>> m_Times;
 };
 
 // Heap allocations made by `rounds` invocations through `invoke`.
@@ -271,6 +313,20 @@ int main(int argc, char** argv)
                     signals2Ratio >= kSignals2Goal ? "ok" : "MISS");
     }
     std::printf("goals: hook/plain <= %.1fx, signals2/hook >= %.1fx\n", kPlainGoal, kSignals2Goal);
+
+    // The share of the hook's time spent checking that listener targets still exist.
+    std::printf("\nlisteners  unguarded hook ns  unguarded/plain  hook/unguarded\n");
+    for (long n : {1L, 8L, 64L})
+    {
+        const double hook = reporter.Time("Hook", n);
+        const double unguarded = reporter.Time("HookUnguarded", n);
+        const double plain = reporter.Time("PlainLoop", n);
+        if (hook > 0.0 && unguarded > 0.0 && plain > 0.0)
+        {
+            std::printf("%9ld  %17.2f  %14.2fx  %13.2fx\n", n, unguarded, unguarded / plain,
+                        hook / unguarded);
+        }
+    }
 
     // Allocations per invocation, counted outside the timed loops as well, after a warm-up
     // invocation so that only the steady state counts.
