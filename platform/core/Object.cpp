@@ -24,8 +24,11 @@ Object* Object::FindByInstanceId(InstanceId id)
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots()
 {
-    static std::vector<Slot> slots(1); // slot 0 is never used, so id 0 means "none"
-    return slots;
+    if (s_Slots.empty())
+    {
+        s_Slots.emplace_back();
+    }
+    return s_Slots;
 }
 
 std::vector<std::uint32_t>& ObjectTable::FreeList()
