@@ -42,6 +42,18 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
+namespace LibraryDetail
+{
+template <class T>
+struct IsComponentRef : std::false_type
+{
+};
+template <class T>
+struct IsComponentRef<Platform::Ref<T>> : std::is_base_of<Platform::SceneComponent, T>
+{
+};
+} // namespace LibraryDetail
+
 class CorvaneLibrary
 {
 public:
@@ -348,9 +360,7 @@ private:
         {
             return element; // a raw pointer must point to a live component
         }
-        else if constexpr (requires { element.Get(); } &&
-                           std::is_base_of_v<Platform::SceneComponent,
-                                             std::remove_pointer_t<decltype(element.Get())>>)
+        else if constexpr (LibraryDetail::IsComponentRef<T>::value)
         {
             return element.Get();
         }
