@@ -7,11 +7,20 @@ namespace Platform
 
 Object::Object() : m_InstanceId(ObjectTable::Acquire(this)) {}
 
-Object::~Object() { ObjectTable::Release(m_InstanceId); }
+Object::~Object()
+{
+    ObjectTable::Release(m_InstanceId);
+}
 
-const TypeInfo* Object::GetType() const { return TypeRegistry::Get().Find(typeid(*this)); }
+const TypeInfo* Object::GetType() const
+{
+    return TypeRegistry::Get().Find(typeid(*this));
+}
 
-Object* Object::FindByInstanceId(InstanceId id) { return ObjectTable::Resolve(id); }
+Object* Object::FindByInstanceId(InstanceId id)
+{
+    return ObjectTable::Resolve(id);
+}
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots()
 {
@@ -57,6 +66,9 @@ void ObjectTable::Release(InstanceId id)
     FreeList().push_back(index);
 }
 
-std::size_t ObjectTable::LiveCount() { return Slots().size() - 1 - FreeList().size(); }
+std::size_t ObjectTable::LiveCount()
+{
+    return Slots().size() - 1 - FreeList().size();
+}
 
 } // namespace Platform
