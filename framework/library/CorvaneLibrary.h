@@ -266,10 +266,10 @@ public:
     static void AutoAssignSceneObject(Platform::SceneObject& objectToAutoAssign);
     static void AutoAssignComponent(Platform::SceneComponent& componentToAutoAssign);
     // Children "PersistentCanvas" (canvas and ray-caster) and "EventSystem" (dispatcher and
-    // input module) of `parentObject`; returns the canvas.
-    static Platform::Canvas* CreatePersistentCanvas(Platform::SceneObject& parentObject,
-                                                    Platform::CanvasRenderMode renderMode,
-                                                    std::int32_t sortingOrder);
+    // input module) of `parentObject`; returns the canvas child.
+    static Platform::SceneObject* CreatePersistentCanvas(Platform::SceneObject& parentObject,
+                                                         Platform::CanvasRenderMode renderMode,
+                                                         std::int32_t sortingOrder);
     // Destroys (deferred) every descendant tagged `tag`, looking below the ones it keeps.
     static void DeleteAllChildrenWithTag(Platform::SceneObject& root, const std::string& tag);
     static void DeleteAllEditorOnlyChildren(Platform::SceneObject& root);

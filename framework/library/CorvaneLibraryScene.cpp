@@ -170,8 +170,8 @@ void CorvaneLibrary::AutoAssignComponent(SceneComponent& componentToAutoAssign)
     }
 }
 
-Canvas* CorvaneLibrary::CreatePersistentCanvas(SceneObject& parentObject, CanvasRenderMode renderMode,
-                                               std::int32_t sortingOrder)
+SceneObject* CorvaneLibrary::CreatePersistentCanvas(SceneObject& parentObject, CanvasRenderMode renderMode,
+                                                    std::int32_t sortingOrder)
 {
     SceneObject* canvasObject = AttachNewChild("PersistentCanvas", parentObject, Vec3(0.0f));
     auto* canvas = canvasObject->AddComponent<Canvas>();
@@ -181,7 +181,7 @@ Canvas* CorvaneLibrary::CreatePersistentCanvas(SceneObject& parentObject, Canvas
     SceneObject* events = AttachNewChild("EventSystem", parentObject, Vec3(0.0f));
     events->AddComponent<EventSystem>();
     events->AddComponent<StandaloneInputModule>();
-    return canvas;
+    return canvasObject;
 }
 
 void CorvaneLibrary::DeleteAllChildrenWithTag(SceneObject& root, const std::string& tag)

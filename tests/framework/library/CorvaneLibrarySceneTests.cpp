@@ -187,10 +187,13 @@ TEST_F(LibrarySceneTest, UserInterfacePieces)
     EXPECT_TRUE(!group->m_Interactable && !group->m_BlocksRaycasts && group->m_Alpha == 0.25f);
 
     SceneObject* holder = Make("Holder");
-    Canvas* canvas = L::CreatePersistentCanvas(*holder, CanvasRenderMode::ScreenSpaceCamera, 7);
+    SceneObject* canvasObject = L::CreatePersistentCanvas(*holder, CanvasRenderMode::ScreenSpaceCamera, 7);
     ASSERT_EQ(holder->GetChildCount(), 2u);
     EXPECT_EQ(holder->GetChild(0)->GetName(), "PersistentCanvas");
-    EXPECT_EQ(&canvas->GetObject(), holder->GetChild(0));
+    EXPECT_EQ(canvasObject, holder->GetChild(0));
+    EXPECT_EQ(canvasObject->GetLocalPosition(), Vec3(0.0f));
+    auto* canvas = canvasObject->GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->m_RenderMode, CanvasRenderMode::ScreenSpaceCamera);
     EXPECT_EQ(canvas->m_SortingOrder, 7);
     EXPECT_NE(holder->GetChild(0)->GetComponent<GraphicRaycaster>(), nullptr);
