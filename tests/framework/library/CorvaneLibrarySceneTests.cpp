@@ -7,6 +7,7 @@
 #include "platform/app/Screen.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/World.h"
+#include "support/AllocationCounter.h"
 #include "support/Fixture.h"
 
 using namespace Platform;
@@ -389,6 +390,12 @@ TEST_F(LibrarySceneTest, InputScenesOrientationAndActivationReadiness)
     EXPECT_FALSE(L::CheckAsyncOperationIsReadyToActivate(load));
     ASSERT_TRUE(StepUntil([&] { return L::CheckAsyncOperationIsReadyToActivate(load); }, 20));
     EXPECT_FLOAT_EQ(load->GetProgress(), 0.9f);
+    {
+        TestSupport::AllocationCounter allocations; // both are asked every frame by their callers
+        EXPECT_TRUE(L::CheckAsyncOperationIsReadyToActivate(load));
+        EXPECT_TRUE(L::GetOrientationIsLandscape());
+        EXPECT_EQ(allocations.Count(), 0u);
+    }
     EXPECT_FALSE(load->IsDone());
     EXPECT_FALSE(L::CheckAsyncOperationIsReadyToActivate(AsyncHandle()));
     load->SetAllowSceneActivation(true);
