@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "framework/debug/DebugTypes.h"
 #include "framework/io/IOTypes.h"
+#include "framework/library/LibraryTypes.h"
 #include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
 
@@ -20,6 +21,7 @@ void RegisterAllTypes()
     Corvane::RegisterDebugTypes();
     Corvane::IO::RegisterIOTypes();
     Corvane::UI::RegisterUITypes();
+    Corvane::RegisterLibraryTypes();
 }
 
 } // namespace TrussTrainer

@@ -3,7 +3,7 @@
 // It draws nothing in the running application.
 
 #include "platform/core/Math.h"
-#include "platform/render/Gizmos.h"
+#include "platform/render/GizmoCanvas.h"
 #include "platform/scene/SceneComponent.h"
 
 class BasicGizmo final : public Platform::SceneComponent
