@@ -9,6 +9,7 @@
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
 #include "app/Trainee.h"
+#include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -207,6 +208,8 @@ int RunApp(int argc, char** argv)
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
     validate->add_option("files", files, "Scene and asset files")->required();
+    CLI::App* schema =
+        app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
 
     try
     {
@@ -219,6 +222,12 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (schema->parsed())
+    {
+        RegisterAllTypes();
+        std::cout << Platform::MakeFileSchema().dump(2) << "\n";
+        return 0;
     }
     lesson.contentDir = contentDir;
     return RunLesson(lesson, std::cout, std::cerr);

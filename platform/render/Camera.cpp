@@ -24,9 +24,15 @@ std::vector<Camera*>& RenderScratch()
 }
 } // namespace
 
-void Camera::OnEnable() { EnabledCameras().push_back(this); }
+void Camera::OnEnable()
+{
+    EnabledCameras().push_back(this);
+}
 
-void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+void Camera::OnDisable()
+{
+    std::erase(EnabledCameras(), this);
+}
 
 Camera* Camera::GetMain(World* world)
 {
@@ -44,9 +50,15 @@ Camera* Camera::GetMain(World* world)
     return nullptr;
 }
 
-Vec3 Camera::GetPosition() const { return GetObject().GetPosition(); }
+Vec3 Camera::GetPosition() const
+{
+    return GetObject().GetPosition();
+}
 
-Vec3 Camera::GetForward() const { return GetObject().GetForward(); }
+Vec3 Camera::GetForward() const
+{
+    return GetObject().GetForward();
+}
 
 EventHook<Camera*>& Camera::OnRendered()
 {

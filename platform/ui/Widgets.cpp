@@ -7,7 +7,10 @@
 namespace Platform
 {
 
-void CanvasGroup::SetAlpha(float alpha) { m_Alpha = std::clamp(alpha, 0.0f, 1.0f); }
+void CanvasGroup::SetAlpha(float alpha)
+{
+    m_Alpha = std::clamp(alpha, 0.0f, 1.0f);
+}
 
 bool CanvasGroup::IsInteractableInHierarchy() const
 {
@@ -46,7 +49,10 @@ float CanvasGroup::GetAlphaInHierarchy() const
     return alpha;
 }
 
-void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount)
+{
+    m_FillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Button::Click()
 {
