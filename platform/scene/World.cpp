@@ -199,6 +199,7 @@ void World::RunFirstFrames()
 
 void World::ResumeRoutines()
 {
+    g_RoutineFrame = m_Time.frameCount;
     const std::size_t count = m_Routines.size();
     bool finishedAny = false;
     for (std::size_t i = 0; i < count; ++i)
@@ -245,17 +246,7 @@ void World::ResumeRoutines()
         handle.resume(); // may start further routines: m_Routines can grow, `r` can move
         if (handle.done())
         {
-            if (handle.promise().error)
-            {
-                try
-                {
-                    std::rethrow_exception(handle.promise().error);
-                }
-                catch (const std::exception& e)
-                {
-                    Log::Exception(TypeNameOf(*owner) + " routine: " + e.what(), owner);
-                }
-            }
+            LogRoutineError(*owner, handle);
             finishedAny = true;
         }
     }
@@ -271,9 +262,13 @@ void World::StartRoutine(SceneComponent& owner, FrameRoutine routine)
     {
         return;
     }
+    // The routine's waits note this world's frame, whichever world stepped last.
+    const std::uint64_t outerFrame = g_RoutineFrame;
+    g_RoutineFrame = m_Time.frameCount;
     FrameRoutine::Handle handle = routine.GetHandle();
     handle.promise().suspendedFrame = m_Time.frameCount;
     handle.resume();
+    g_RoutineFrame = outerFrame;
     if (handle.done())
     {
         if (handle.promise().error)
@@ -283,6 +278,26 @@ void World::StartRoutine(SceneComponent& owner, FrameRoutine routine)
         return;
     }
     m_Routines.push_back({Ref<SceneComponent>(&owner), std::move(routine)});
+}
+
+void World::LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle)
+{
+    if (!handle.promise().error)
+    {
+        return;
+    }
+    try
+    {
+        std::rethrow_exception(handle.promise().error);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Exception(TypeNameOf(owner) + " routine: " + e.what(), &owner);
+    }
+    catch (...)
+    {
+        Log::Exception(TypeNameOf(owner) + " routine: an exception of unknown type", &owner);
+    }
 }
 
 void World::RegisterComponent(SceneComponent& component)

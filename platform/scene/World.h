@@ -105,6 +105,7 @@ private:
     void ForEachStarted(const char* call, F&& f);
     void RunFirstFrames();
     void ResumeRoutines();
+    void LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle);
     void ProcessDestroyQueue();
     void TearDownComponent(SceneComponent& component);
     void ReleaseComponent(SceneComponent& component);
