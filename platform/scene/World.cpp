@@ -271,10 +271,7 @@ void World::StartRoutine(SceneComponent& owner, FrameRoutine routine)
     g_RoutineFrame = outerFrame;
     if (handle.done())
     {
-        if (handle.promise().error)
-        {
-            std::rethrow_exception(handle.promise().error);
-        }
+        LogRoutineError(owner, handle);
         return;
     }
     m_Routines.push_back({Ref<SceneComponent>(&owner), std::move(routine)});

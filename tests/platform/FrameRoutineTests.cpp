@@ -194,9 +194,11 @@ TEST_F(FrameRoutineTest, AnExceptionInARoutineIsLoggedAndEndsOnlyThatRoutine)
 {
     host->StartRoutine(TwoFrames(world, journal));
     host->StartRoutine(ThrowsAfterAFrame(false));
+    EXPECT_NO_THROW(host->StartRoutine(ThrowsAfterAFrame(true)));
     Step(3);
     EXPECT_EQ(Routine(journal), (Journal{"start@0", "next@1", "end@2"}));
-    EXPECT_EQ(log.Texts(LogLevel::Exception), (std::vector<std::string>{"SceneComponent routine: later"}));
+    EXPECT_EQ(log.Texts(LogLevel::Exception),
+              (std::vector<std::string>{"SceneComponent routine: at once", "SceneComponent routine: later"}));
 }
 
 } // namespace
