@@ -7,7 +7,10 @@
 namespace Platform
 {
 
-void CanvasGroup::SetAlpha(float alpha) { m_Alpha = std::clamp(alpha, 0.0f, 1.0f); }
+void CanvasGroup::SetAlpha(float alpha)
+{
+    m_Alpha = std::clamp(alpha, 0.0f, 1.0f);
+}
 
 bool CanvasGroup::IsInteractableInHierarchy() const
 {
@@ -19,7 +22,13 @@ bool CanvasGroup::IsInteractableInHierarchy() const
     {
         return true;
     }
-    for (const SceneObject* o = GetObject().GetParent(); o; o = o->GetParent())
+    const SceneObject* parent = GetObject().GetParent();
+    return !parent || GroupsAllowInteraction(*parent);
+}
+
+bool CanvasGroup::GroupsAllowInteraction(const SceneObject& object)
+{
+    for (const SceneObject* o = &object; o; o = o->GetParent())
     {
         if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled())
         {
@@ -46,11 +55,19 @@ float CanvasGroup::GetAlphaInHierarchy() const
     return alpha;
 }
 
-void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount)
+{
+    m_FillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
+
+bool Button::IsInteractable() const
+{
+    return m_Interactable && IsActiveAndEnabled() && CanvasGroup::GroupsAllowInteraction(GetObject());
+}
 
 void Button::Click()
 {
-    if (m_Interactable && IsActiveAndEnabled())
+    if (IsInteractable())
     {
         m_OnClick.Invoke();
     }

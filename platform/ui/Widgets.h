@@ -11,6 +11,8 @@
 namespace Platform
 {
 
+class SceneObject;
+
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
 {
@@ -31,6 +33,9 @@ public:
     void SetAlpha(float alpha);
     // This group and, unless it ignores them, every group above it are interactable.
     bool IsInteractableInHierarchy() const;
+    // Whether the groups over `object` (its own first and then its ancestors', the first
+    // enabled group of each object) let it interact; true with no group.
+    static bool GroupsAllowInteraction(const SceneObject& object);
     // The product of the alphas down to this group.
     float GetAlphaInHierarchy() const;
 };
@@ -71,8 +76,10 @@ public:
     bool m_Interactable = true;
     EventHook<> m_OnClick;
 
-    // A pointer click: raises m_OnClick when the button is interactable, enabled and active.
+    // A pointer click: raises m_OnClick when IsInteractable().
     void Click();
+    // Interactable itself, enabled and active, and every canvas group over it lets it interact.
+    bool IsInteractable() const;
     void SetInteractable(bool interactable) { m_Interactable = interactable; }
 };
 
