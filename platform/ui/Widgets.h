@@ -52,7 +52,11 @@ public:
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
-    float GetFillAmount() const { return m_FillAmount; }
+    // Clamped also when the field was loaded onto an object that has not been active yet.
+    float GetFillAmount() const
+    {
+        return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
+    }
 
 protected:
     void OnCreate() override { SetFillAmount(m_FillAmount); }

@@ -31,6 +31,8 @@ TEST_F(WidgetTest, ImageFillAmountIsClamped)
         {"name": "Under", "active": false, "components": [{"type": "Image", "fields": {"m_FillAmount": -1}}]}]})");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->FindObject("Over")->GetComponent<Image>()->GetFillAmount(), 1.0f) << "loaded values too";
+    EXPECT_EQ(s->FindObject("Under")->GetComponent<Image>()->GetFillAmount(), 0.0f)
+        << "also on an object that has not been active yet";
 }
 
 TEST_F(WidgetTest, CanvasGroupsCombineDownTheHierarchy)
