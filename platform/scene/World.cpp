@@ -13,7 +13,12 @@ namespace Platform
 
 namespace
 {
-World* g_Current = nullptr;
+// Every world that exists, oldest first; the last one is the current world.
+std::vector<World*>& LiveWorlds()
+{
+    static std::vector<World*> worlds;
+    return worlds;
+}
 std::uint64_t g_RoutineFrame = 0;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
 
@@ -57,8 +62,7 @@ void SceneComponent::StartRoutine(FrameRoutine routine)
 
 World::World() : m_Scenes(*this)
 {
-    m_PreviousCurrent = g_Current;
-    g_Current = this;
+    LiveWorlds().push_back(this);
     m_Components.reserve(256);
     m_PendingFirstFrame.reserve(64);
     m_PendingScratch.reserve(64);
@@ -68,15 +72,12 @@ World::World() : m_Scenes(*this)
 World::~World()
 {
     Shutdown();
-    if (g_Current == this)
-    {
-        g_Current = m_PreviousCurrent;
-    }
+    std::erase(LiveWorlds(), this);
 }
 
 World* World::Current()
 {
-    return g_Current;
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::SetTimeScale(float scale)

@@ -131,7 +131,6 @@ private:
     bool m_HasHoles = false;
     bool m_QuitRequested = false;
     bool m_ShutDown = false;
-    World* m_PreviousCurrent = nullptr;
 };
 
 } // namespace Platform

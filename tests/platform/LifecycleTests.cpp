@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -306,6 +307,30 @@ TEST_F(LifecycleTest, PhysicsStepsFollowTheFixedStepInScaledTime)
     }
     EXPECT_TRUE(p->m_SawPhysicsFlag);
     EXPECT_FALSE(world.Time().inPhysicsStep);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(WorldTest, CurrentIsTheNewestWorldThatStillExists)
+{
+    World* before = World::Current();
+    auto a = std::make_unique<World>();
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(World::Current(), b.get());
+    World* first = a.get();
+    a.reset(); // the older one goes first
+    EXPECT_EQ(World::Current(), b.get());
+    b.reset();
+    EXPECT_EQ(World::Current(), before) << "not the world that went away first";
+    EXPECT_NE(World::Current(), first);
+
+    auto c = std::make_unique<World>();
+    auto d = std::make_unique<World>();
+    d.reset();
+    EXPECT_EQ(World::Current(), c.get());
 }
 
 } // namespace
