@@ -11,7 +11,7 @@ namespace Platform
 
 namespace
 {
-// Enabled cameras in the order they were enabled; kept small and allocation-free per frame.
+// Enabled cameras in the order they were made; kept small and allocation-free per frame.
 std::vector<Camera*>& EnabledCameras()
 {
     static std::vector<Camera*> cameras;
@@ -24,9 +24,26 @@ std::vector<Camera*>& RenderScratch()
 }
 } // namespace
 
-void Camera::OnEnable() { EnabledCameras().push_back(this); }
+Camera::Camera()
+{
+    static std::uint64_t s_Made = 0;
+    m_CreationOrder = ++s_Made;
+}
 
-void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+void Camera::OnEnable()
+{
+    // Kept in creation order, however often a camera is disabled and enabled again.
+    auto& cameras = EnabledCameras();
+    const auto at =
+        std::upper_bound(cameras.begin(), cameras.end(), m_CreationOrder,
+                         [](std::uint64_t order, const Camera* c) { return order < c->m_CreationOrder; });
+    cameras.insert(at, this);
+}
+
+void Camera::OnDisable()
+{
+    std::erase(EnabledCameras(), this);
+}
 
 Camera* Camera::GetMain(World* world)
 {
@@ -44,9 +61,15 @@ Camera* Camera::GetMain(World* world)
     return nullptr;
 }
 
-Vec3 Camera::GetPosition() const { return GetObject().GetPosition(); }
+Vec3 Camera::GetPosition() const
+{
+    return GetObject().GetPosition();
+}
 
-Vec3 Camera::GetForward() const { return GetObject().GetForward(); }
+Vec3 Camera::GetForward() const
+{
+    return GetObject().GetForward();
+}
 
 EventHook<Camera*>& Camera::OnRendered()
 {
@@ -65,7 +88,8 @@ void Camera::RenderAll(World& world)
             scratch.push_back(c);
         }
     }
-    std::stable_sort(scratch.begin(), scratch.end(), [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
+    std::stable_sort(scratch.begin(), scratch.end(),
+                     [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
     // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)

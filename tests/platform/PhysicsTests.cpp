@@ -313,3 +313,23 @@ TEST_F(PhysicsTest, EveryEnabledCameraRendersOncePerFrameByDepth)
 }
 
 } // namespace
+
+namespace
+{
+
+using CameraOrderTest = TestSupport::WorldFixture;
+
+TEST_F(CameraOrderTest, TheMainCameraStaysTheFirstCreatedWhenCamerasAreToggled)
+{
+    auto* head = MakeMainCamera()->GetComponent<Camera>();
+    auto* other = MakeMainCamera({1, 0, 0})->GetComponent<Camera>();
+    head->SetEnabled(false);
+    EXPECT_EQ(Camera::GetMain(&world), other);
+    head->SetEnabled(true);
+    EXPECT_EQ(Camera::GetMain(&world), head) << "creation order, not the order of enabling";
+    head->GetObject().SetActive(false);
+    head->GetObject().SetActive(true);
+    EXPECT_EQ(Camera::GetMain(&world), head);
+}
+
+} // namespace
