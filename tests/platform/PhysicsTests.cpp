@@ -333,3 +333,35 @@ TEST_F(CameraOrderTest, TheMainCameraStaysTheFirstCreatedWhenCamerasAreToggled)
 }
 
 } // namespace
+
+namespace
+{
+
+using DegenerateColliderTest = TestSupport::WorldFixture;
+
+TEST_F(DegenerateColliderTest, AColliderScaledToNothingIsNotHit)
+{
+    // Objects are often tweened in from scale 0; while flat they must not catch rays.
+    const std::vector<Vec3> scales = {{0, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    for (const Vec3& scale : scales)
+    {
+        SceneObject* o = Make("Flat");
+        o->SetPosition({0, 0, 5});
+        o->SetLocalScale(scale);
+        auto* box = o->AddComponent<BoxCollider>();
+        SceneObject* s = Make("FlatSphere");
+        s->SetPosition({0, 0, 3});
+        s->SetLocalScale(scale);
+        auto* sphere = s->AddComponent<SphereCollider>();
+        RaycastHit hit;
+        EXPECT_FALSE(box->Raycast(ray, hit, 100)) << scale.x << " " << scale.y << " " << scale.z;
+        EXPECT_FALSE(sphere->Raycast(ray, hit, 100)) << scale.x << " " << scale.y << " " << scale.z;
+        EXPECT_FALSE(Physics::Raycast(world, ray, hit));
+        world.Destroy(o);
+        world.Destroy(s);
+        Step();
+    }
+}
+
+} // namespace
