@@ -7,7 +7,8 @@ namespace Platform
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : m_Keys(std::move(keys))
 {
-    std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(m_Keys.begin(), m_Keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 void AnimationCurve::AddKey(const Keyframe& key)
@@ -23,7 +24,7 @@ float AnimationCurve::Evaluate(float time) const
     {
         return 0.0f;
     }
-    if (time <= m_Keys.front().time)
+    if (!(time > m_Keys.front().time)) // also a time that is not a number
     {
         return m_Keys.front().value;
     }

@@ -195,6 +195,8 @@ TEST(AnimationCurveTest, ClampedOutsideTheKeysAndDegenerateCurves)
     EXPECT_EQ(curve.Evaluate(1.0f), 3.0f);
     EXPECT_EQ(curve.Evaluate(2.0f), 5.0f);
     EXPECT_EQ(curve.Evaluate(50.0f), 5.0f);
+    // A time that is not a number (0 / 0 from a zero-length tween) reads as the start, not past the keys.
+    EXPECT_EQ(curve.Evaluate(std::nanf("")), 3.0f);
     EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0.0f);
     EXPECT_EQ(AnimationCurve({{3, 9, 1, 1}}).Evaluate(-1.0f), 9.0f);
     EXPECT_EQ(AnimationCurve({{3, 9, 1, 1}}).Evaluate(8.0f), 9.0f);
