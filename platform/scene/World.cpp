@@ -451,12 +451,19 @@ void World::Destroy(Object* object)
     }
     if (auto* o = dynamic_cast<SceneObject*>(object))
     {
+        // Every object of the tree is queued after its root: one that is moved out of the tree
+        // before the end of the frame is still destroyed, as its flags already say.
+        m_DestroyQueue.push_back(Ref<Object>(object));
         std::vector<SceneObject*> stack{o};
         while (!stack.empty())
         {
             SceneObject* n = stack.back();
             stack.pop_back();
             n->m_DestroyRequested = true;
+            if (n != o)
+            {
+                m_DestroyQueue.push_back(Ref<Object>(n));
+            }
             for (auto& c : n->m_Components)
             {
                 c->m_DestroyRequested = true;
@@ -466,8 +473,9 @@ void World::Destroy(Object* object)
                 stack.push_back(child.get());
             }
         }
+        return;
     }
-    else if (dynamic_cast<SceneComponent*>(object))
+    if (dynamic_cast<SceneComponent*>(object))
     {
         object->m_DestroyRequested = true;
     }

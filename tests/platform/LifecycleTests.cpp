@@ -194,6 +194,22 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame)
     EXPECT_EQ(scene->GetRootCount(), roots - 1);
 }
 
+TEST_F(LifecycleTest, AChildMovedOutOfADestroyedObjectIsDestroyedAsRequested)
+{
+    LifecycleProbe* parent = Probe("Parent");
+    LifecycleProbe* child = Probe("Child", &parent->GetObject());
+    Step();
+    Take();
+    Ref<SceneObject> childObject(&child->GetObject());
+    world.Destroy(&parent->GetObject());
+    child->GetObject().SetParent(nullptr); // moved out before the end of the frame
+    Step();
+    EXPECT_FALSE(childObject) << "not left behind half destroyed";
+    const Journal j = Take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "Child.OnDestroy"), 1);
+    EXPECT_EQ(scene->FindObject("Child"), nullptr);
+}
+
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject)
 {
     LifecycleProbe* a = Probe("A");
