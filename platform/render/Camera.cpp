@@ -88,8 +88,18 @@ void Camera::RenderAll(World& world)
             scratch.push_back(c);
         }
     }
-    std::stable_sort(scratch.begin(), scratch.end(),
-                     [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
+    // By depth, keeping creation order between equal depths. An insertion sort: stable without
+    // the temporary buffer std::stable_sort allocates every frame, and there are few cameras.
+    for (std::size_t i = 1; i < scratch.size(); ++i)
+    {
+        Camera* c = scratch[i];
+        std::size_t j = i;
+        for (; j > 0 && scratch[j - 1]->m_Depth > c->m_Depth; --j)
+        {
+            scratch[j] = scratch[j - 1];
+        }
+        scratch[j] = c;
+    }
     // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)
