@@ -71,7 +71,12 @@ TEST_F(SteadyFrameTest, ASteadyFrameAllocatesNothing)
     }
     int ticks = 0;
     busy->StartRoutine(Ticker(ticks));
-    Step(10); // warm up
+    world.Scenes().RegisterSceneSource(
+        "Held", [] { return Json::parse(R"({"objects": [{"name": "Waiting"}]})"); }, "held.scene.json");
+    AsyncHandle held = world.Scenes().LoadSceneAsync("Held");
+    held->SetAllowSceneActivation(false); // a load waiting for activation is polled every frame
+    Step(10);                             // warm up
+    ASSERT_EQ(held->GetProgress(), 0.9f);
 
     TestSupport::AllocationCounter counter;
     Step(120);
@@ -79,6 +84,7 @@ TEST_F(SteadyFrameTest, ASteadyFrameAllocatesNothing)
     EXPECT_GT(busy->m_Hits, 100);
     EXPECT_GT(busy->m_Steps, 50);
     EXPECT_GT(ticks, 20);
+    EXPECT_FALSE(held->IsDone());
 }
 
 } // namespace
