@@ -39,6 +39,15 @@ TEST(Conventions, EulerAnglesRoundTripInTheirCanonicalRanges)
     }
 }
 
+TEST(Conventions, NearlyStraightUpOrDownKeepsYawAndRoll)
+{
+    for (const float pitch : {89.5f, 89.8f, 89.9f, 89.95f, -89.8f, -89.9f})
+    {
+        const Vec3 e = ToEuler(FromEuler({pitch, 10, 30}));
+        EXPECT_TRUE(Near(e, {pitch, 10, 30}, 0.05f)) << "pitch " << pitch;
+    }
+}
+
 TEST(Conventions, StraightUpOrDownStillRoundTripsTheRotation)
 {
     for (const Vec3 in : {Vec3(90, 30, 0), Vec3(-90, 10, 40), Vec3(90, 0, 25)})
