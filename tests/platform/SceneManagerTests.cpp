@@ -310,3 +310,27 @@ TEST_F(SceneManagerTest, AnInactiveTemplateGivesAnInactiveCopyWhoseLifecycleWait
 }
 
 } // namespace
+
+namespace
+{
+
+// Fails today, kept disabled for the owner of the scene loader: copying writes an authored
+// listener's target as its instance id even when that target has been destroyed, and the copy
+// then refuses the id ("no object, component or asset has the id #..."), so Instantiate throws.
+// A copy should be made, with that listener as dead as it is on the original.
+TEST_F(SceneManagerTest, DISABLED_InstantiateCopesWithAListenerWhoseTargetWasDestroyed)
+{
+    Scene* s = LoadSceneText("Templates", kTemplateScene);
+    ASSERT_NE(s, nullptr);
+    SceneObject* original = s->FindObject("Template");
+    world.Destroy(s->FindObject("Outside"));
+    Step();
+    SceneObject* copy = nullptr;
+    ASSERT_NO_THROW(copy = world.Instantiate(*original));
+    auto* probe = copy->GetComponent<CopyProbe>();
+    EXPECT_FALSE(probe->m_External) << "a reference to the destroyed object is copied as none";
+    probe->m_Hook.Invoke();
+    EXPECT_EQ(copy->GetChild(0)->GetComponent<CopyProbe>()->m_Pings, 1) << "the live listener still works";
+}
+
+} // namespace
