@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "support/Fixture.h"
 
@@ -347,6 +349,92 @@ TEST(WorldTest, CurrentIsTheNewestWorldThatStillExists)
     auto d = std::make_unique<World>();
     d.reset();
     EXPECT_EQ(World::Current(), c.get());
+}
+
+} // namespace
+
+namespace
+{
+
+// The journal outlives every world, which notes OnDestroy at its shutdown too.
+Journal g_Order;
+
+// Notes the steps of one frame in the order journal.
+class OrderProbe final : public SceneComponent
+{
+public:
+    void Note(const std::string& what)
+    {
+        g_Order.push_back(what + "@" + std::to_string(GetWorld().Time().frameCount));
+    }
+
+protected:
+    void OnPhysicsStep() override
+    {
+        Note(GetWorld().GetInput().GetKeyDown(KeyCode::Space) ? "physics+key" : "physics");
+    }
+    void OnFirstFrame() override { Note("first"); }
+    void OnFrame() override { Note("frame"); }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDestroy() override { Note("destroy"); }
+};
+
+FrameRoutine NoteNextFrame(OrderProbe& probe)
+{
+    co_await NextFrame{};
+    probe.Note("routine");
+}
+
+using FrameOrderTest = TestSupport::WorldFixture;
+
+TEST_F(FrameOrderTest, OneFrameRunsItsStepsInTheDocumentedOrder)
+{
+    Journal& journal = g_Order;
+    journal.clear();
+    auto script = std::make_unique<ScriptedInput>();
+    script->PressKey(1, KeyCode::Space);
+    world.GetInput().SetSource(std::move(script));
+    world.SetFixedDeltaTime(0.5f);
+    auto* probe = Make("Probe")->AddComponent<OrderProbe>();
+    probe->StartRoutine(NoteNextFrame(*probe));
+    auto* doomed = Make("Doomed")->AddComponent<OrderProbe>();
+    Step(1, 0.0f); // first frames run; no physics yet
+    journal.clear();
+
+    MakeMainCamera();
+    auto rendered = [&](Camera*) { journal.push_back("render"); };
+    Camera::OnRendered().AddListener(EventHook<Camera*>::Handler::Functor(&rendered));
+    world.Scenes().RegisterSceneSource(
+        "Late", [] { return Json::parse(R"({"objects": []})"); }, "late.scene.json");
+    AsyncHandle load = world.Scenes().LoadSceneAsync("Late");
+    auto loaded = [&](Scene*) { journal.push_back("activate"); };
+    world.Scenes().OnSceneLoaded().AddListener(EventHook<Scene*>::Handler::Functor(&loaded));
+    probe->StartRoutine(NoteNextFrame(*probe));
+    Step(1, 0.0f); // frame 2: the load is read
+    world.Destroy(&doomed->GetObject());
+    journal.clear();
+    Step(1, 0.5f); // frame 3: one physics step, the load is built and activated
+    Camera::OnRendered().RemoveListener(EventHook<Camera*>::Handler::Functor(&rendered));
+
+    EXPECT_EQ(journal, (Journal{"physics@3", "frame@3", "after@3", "render", "destroy@3", "activate"}));
+    EXPECT_TRUE(load->IsDone());
+}
+
+TEST_F(FrameOrderTest, InputAndRoutinesTakeTheirPlaces)
+{
+    Journal& journal = g_Order;
+    journal.clear();
+    auto script = std::make_unique<ScriptedInput>();
+    script->PressKey(2, KeyCode::Space);
+    world.GetInput().SetSource(std::move(script));
+    world.SetFixedDeltaTime(0.5f);
+    auto* probe = Make("Probe")->AddComponent<OrderProbe>();
+    Step(1, 0.0f);
+    journal.clear();
+    probe->StartRoutine(NoteNextFrame(*probe));
+    Step(1, 0.5f);
+    EXPECT_EQ(journal, (Journal{"physics+key@2", "frame@2", "routine@2", "after@2"}))
+        << "input is read before the physics step; routines resume between frame and after-frame";
 }
 
 } // namespace
