@@ -332,6 +332,25 @@ TEST_F(LifecycleTest, PhysicsStepsFollowTheFixedStepInScaledTime)
 namespace
 {
 
+TEST(WorldTest, ReferencesIntoAWorldReadNullOnceItIsGone)
+{
+    g_Journal.clear();
+    TypeRegistry::Get().Component<LifecycleProbe>("LifecycleProbe").Base<SceneComponent>();
+    auto w = std::make_unique<World>();
+    w->Scenes().CreateScene("Only");
+    SceneObject* o = w->CreateObject("A");
+    Ref<SceneObject> object(o);
+    Ref<LifecycleProbe> probe(o->AddComponent<LifecycleProbe>());
+    w->Step(0.1f);
+    const std::size_t live = ObjectTable::LiveCount();
+    w.reset();
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(ObjectTable::LiveCount(), live - 2);
+    EXPECT_EQ(g_Journal.back(), "A.OnDestroy");
+    g_Journal.clear();
+}
+
 TEST(WorldTest, CurrentIsTheNewestWorldThatStillExists)
 {
     World* before = World::Current();
