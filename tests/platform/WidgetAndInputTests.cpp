@@ -149,6 +149,22 @@ TEST_F(InputTest, KeyDownAndUpHoldOnlyForTheFrameOfTheChange)
     }
 }
 
+TEST_F(InputTest, ATapShorterThanAFrameIsStillSeen)
+{
+    script->PressKey(2, KeyCode::Return);
+    script->ReleaseKey(2, KeyCode::Return);
+    script->ReleaseKey(3, KeyCode::Return); // releasing a key that is up changes nothing
+    const Input& input = world.GetInput();
+    Step(2);
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Return));
+    EXPECT_TRUE(input.GetKeyUp(KeyCode::Return));
+    EXPECT_FALSE(input.GetKey(KeyCode::Return));
+    EXPECT_TRUE(input.AnyKeyDown());
+    Step();
+    EXPECT_FALSE(input.GetKeyDown(KeyCode::Return));
+    EXPECT_FALSE(input.GetKeyUp(KeyCode::Return));
+}
+
 TEST_F(InputTest, MouseAxesReportThisFramesMotion)
 {
     script->MoveMouse(2, {3, -1});
