@@ -24,7 +24,7 @@ float AnimationCurve::Evaluate(float time) const
     {
         return 0.0f;
     }
-    if (time <= m_Keys.front().time)
+    if (!(time > m_Keys.front().time)) // also a time that is not a number
     {
         return m_Keys.front().value;
     }

@@ -25,7 +25,7 @@ public:
     // Keys are sorted by time.
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
-    // 0 with no keys; the only key's value with one.
+    // 0 with no keys; the only key's value with one; the first key's value for a NaN time.
     float Evaluate(float time) const;
     const std::vector<Keyframe>& GetKeys() const { return m_Keys; }
     void AddKey(const Keyframe& key);

@@ -19,13 +19,15 @@ Quat FromEuler(const Vec3& degrees)
 
 Vec3 ToEuler(const Quat& q)
 {
-    // Decompose R = Ry * Rx * Rz. With m = mat3(q): m[2][1] (column 2, row 1) = -sin(x).
+    // Decompose R = Ry * Rx * Rz. With m = mat3(q), column 2 is (sin y cos x, -sin x, cos y cos x)
+    // and row 1 is (cos x sin z, cos x cos z, -sin x). X comes from atan2 rather than asin, which
+    // keeps its precision near straight up and down, so yaw and roll survive there too.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sx);
+    const float cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    const float x = std::atan2(-m[2][1], cosX);
     float y;
     float z;
-    if (std::abs(sx) < 0.99999f)
+    if (cosX > 1e-6f)
     {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);

@@ -29,7 +29,16 @@ void ScriptedInput::Poll(std::uint64_t frame, InputState& state)
         }
         else
         {
-            state.held.set(static_cast<std::size_t>(e.key), e.down);
+            const auto key = static_cast<std::size_t>(e.key);
+            if (e.down && !state.held.test(key))
+            {
+                state.pressed.set(key);
+            }
+            else if (!e.down && state.held.test(key))
+            {
+                state.released.set(key);
+            }
+            state.held.set(key, e.down);
         }
     }
 }
@@ -43,7 +52,7 @@ void Input::SetSource(std::unique_ptr<InputSource> source)
 
 bool Input::AnyKeyDown() const
 {
-    return (m_Current.held & ~m_Previous.held).any();
+    return (m_Current.pressed | (m_Current.held & ~m_Previous.held)).any();
 }
 
 float Input::GetAxis(std::string_view name) const
@@ -62,6 +71,8 @@ float Input::GetAxis(std::string_view name) const
 void Input::BeginFrame(std::uint64_t frame)
 {
     m_Previous = m_Current;
+    m_Current.pressed.reset();
+    m_Current.released.reset();
     m_Source->Poll(frame, m_Current);
 }
 

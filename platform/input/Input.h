@@ -94,7 +94,13 @@ enum class KeyCode : std::uint16_t
 // The raw state a source reports for one frame.
 struct InputState
 {
-    std::bitset<static_cast<std::size_t>(KeyCode::Count)> held;
+    using Keys = std::bitset<static_cast<std::size_t>(KeyCode::Count)>;
+    Keys held;
+    // Keys that went down or up during the frame, also when they went back before its end (a
+    // tap shorter than a frame). Cleared by Input before each poll; a source that only
+    // reports `held` still gets its changes seen.
+    Keys pressed;
+    Keys released;
     Vec2 mouseDelta{0.0f};
     Vec2 mousePosition{0.0f};
 };
@@ -146,11 +152,13 @@ public:
     bool GetKey(KeyCode key) const { return m_Current.held.test(Index(key)); }
     bool GetKeyDown(KeyCode key) const
     {
-        return m_Current.held.test(Index(key)) && !m_Previous.held.test(Index(key));
+        return m_Current.pressed.test(Index(key)) ||
+               (m_Current.held.test(Index(key)) && !m_Previous.held.test(Index(key)));
     }
     bool GetKeyUp(KeyCode key) const
     {
-        return !m_Current.held.test(Index(key)) && m_Previous.held.test(Index(key));
+        return m_Current.released.test(Index(key)) ||
+               (!m_Current.held.test(Index(key)) && m_Previous.held.test(Index(key)));
     }
     bool AnyKeyDown() const;
     // "Mouse X" and "Mouse Y": the mouse motion of this frame; 0 for other names.

@@ -40,10 +40,15 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     {
         return false;
     }
+    const glm::mat4 toWorld = GetObject().GetLocalToWorld();
+    if (std::abs(glm::determinant(glm::mat3(toWorld))) < 1e-12f)
+    {
+        return false; // scaled to nothing on some axis: no volume to hit (and no inverse)
+    }
     const Vec3 worldDir = ray.direction / length;
     // Into the collider's space: translate, rotate and scale away the transform; distances are
     // measured back in world space.
-    const glm::mat4 toLocal = GetObject().GetWorldToLocal();
+    const glm::mat4 toLocal = glm::inverse(toWorld);
     const Vec3 localOrigin = Vec3(toLocal * Vec4(ray.origin, 1.0f)) - m_Center;
     const Vec3 localDir = Vec3(toLocal * Vec4(worldDir, 0.0f));
     float t = 0.0f;
@@ -53,7 +58,6 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
         return false;
     }
     const Vec3 localPoint = localOrigin + localDir * t + m_Center;
-    const glm::mat4 toWorld = GetObject().GetLocalToWorld();
     const Vec3 worldPoint = Vec3(toWorld * Vec4(localPoint, 1.0f));
     const float distance = glm::length(worldPoint - ray.origin);
     if (distance > maxDistance)

@@ -11,7 +11,7 @@ namespace Platform
 
 namespace
 {
-// Enabled cameras in the order they were enabled; kept small and allocation-free per frame.
+// Enabled cameras in the order they were made; kept small and allocation-free per frame.
 std::vector<Camera*>& EnabledCameras()
 {
     static std::vector<Camera*> cameras;
@@ -24,9 +24,20 @@ std::vector<Camera*>& RenderScratch()
 }
 } // namespace
 
+Camera::Camera()
+{
+    static std::uint64_t s_Made = 0;
+    m_CreationOrder = ++s_Made;
+}
+
 void Camera::OnEnable()
 {
-    EnabledCameras().push_back(this);
+    // Kept in creation order, however often a camera is disabled and enabled again.
+    auto& cameras = EnabledCameras();
+    const auto at =
+        std::upper_bound(cameras.begin(), cameras.end(), m_CreationOrder,
+                         [](std::uint64_t order, const Camera* c) { return order < c->m_CreationOrder; });
+    cameras.insert(at, this);
 }
 
 void Camera::OnDisable()
@@ -77,13 +88,13 @@ void Camera::RenderAll(World& world)
             scratch.push_back(c);
         }
     }
-    // By depth, keeping the order of enabling among equals. An insertion sort: std::stable_sort
-    // takes a temporary buffer from the heap on every call, and this runs every frame.
+    // By depth, keeping creation order between equal depths. An insertion sort: stable without
+    // the temporary buffer std::stable_sort allocates every frame, and there are few cameras.
     for (std::size_t i = 1; i < scratch.size(); ++i)
     {
         Camera* c = scratch[i];
         std::size_t j = i;
-        for (; j > 0 && c->m_Depth < scratch[j - 1]->m_Depth; --j)
+        for (; j > 0 && scratch[j - 1]->m_Depth > c->m_Depth; --j)
         {
             scratch[j] = scratch[j - 1];
         }

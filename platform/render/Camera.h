@@ -39,12 +39,15 @@ public:
 
     std::uint64_t GetRenderedFrames() const { return m_RenderedFrames; }
 
+    Camera();
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     std::uint64_t m_RenderedFrames = 0;
+    std::uint64_t m_CreationOrder; // cameras are looked at in the order they were made
 };
 
 } // namespace Platform

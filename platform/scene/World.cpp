@@ -13,7 +13,12 @@ namespace Platform
 
 namespace
 {
-World* g_Current = nullptr;
+// Every world that exists, oldest first; the last one is the current world.
+std::vector<World*>& LiveWorlds()
+{
+    static std::vector<World*> worlds;
+    return worlds;
+}
 std::uint64_t g_RoutineFrame = 0;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
 
@@ -57,8 +62,7 @@ void SceneComponent::StartRoutine(FrameRoutine routine)
 
 World::World() : m_Scenes(*this)
 {
-    m_PreviousCurrent = g_Current;
-    g_Current = this;
+    LiveWorlds().push_back(this);
     m_Components.reserve(256);
     m_PendingFirstFrame.reserve(64);
     m_PendingScratch.reserve(64);
@@ -68,15 +72,12 @@ World::World() : m_Scenes(*this)
 World::~World()
 {
     Shutdown();
-    if (g_Current == this)
-    {
-        g_Current = m_PreviousCurrent;
-    }
+    std::erase(LiveWorlds(), this);
 }
 
 World* World::Current()
 {
-    return g_Current;
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::SetTimeScale(float scale)
@@ -199,6 +200,7 @@ void World::RunFirstFrames()
 
 void World::ResumeRoutines()
 {
+    g_RoutineFrame = m_Time.frameCount;
     const std::size_t count = m_Routines.size();
     bool finishedAny = false;
     for (std::size_t i = 0; i < count; ++i)
@@ -245,17 +247,7 @@ void World::ResumeRoutines()
         handle.resume(); // may start further routines: m_Routines can grow, `r` can move
         if (handle.done())
         {
-            if (handle.promise().error)
-            {
-                try
-                {
-                    std::rethrow_exception(handle.promise().error);
-                }
-                catch (const std::exception& e)
-                {
-                    Log::Exception(TypeNameOf(*owner) + " routine: " + e.what(), owner);
-                }
-            }
+            LogRoutineError(*owner, handle);
             finishedAny = true;
         }
     }
@@ -271,18 +263,39 @@ void World::StartRoutine(SceneComponent& owner, FrameRoutine routine)
     {
         return;
     }
+    // The routine's waits note this world's frame, whichever world stepped last.
+    const std::uint64_t outerFrame = g_RoutineFrame;
+    g_RoutineFrame = m_Time.frameCount;
     FrameRoutine::Handle handle = routine.GetHandle();
     handle.promise().suspendedFrame = m_Time.frameCount;
     handle.resume();
+    g_RoutineFrame = outerFrame;
     if (handle.done())
     {
-        if (handle.promise().error)
-        {
-            std::rethrow_exception(handle.promise().error);
-        }
+        LogRoutineError(owner, handle);
         return;
     }
     m_Routines.push_back({Ref<SceneComponent>(&owner), std::move(routine)});
+}
+
+void World::LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle)
+{
+    if (!handle.promise().error)
+    {
+        return;
+    }
+    try
+    {
+        std::rethrow_exception(handle.promise().error);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Exception(TypeNameOf(owner) + " routine: " + e.what(), &owner);
+    }
+    catch (...)
+    {
+        Log::Exception(TypeNameOf(owner) + " routine: an exception of unknown type", &owner);
+    }
 }
 
 void World::RegisterComponent(SceneComponent& component)
@@ -438,12 +451,19 @@ void World::Destroy(Object* object)
     }
     if (auto* o = dynamic_cast<SceneObject*>(object))
     {
+        // Every object of the tree is queued after its root: one that is moved out of the tree
+        // before the end of the frame is still destroyed, as its flags already say.
+        m_DestroyQueue.push_back(Ref<Object>(object));
         std::vector<SceneObject*> stack{o};
         while (!stack.empty())
         {
             SceneObject* n = stack.back();
             stack.pop_back();
             n->m_DestroyRequested = true;
+            if (n != o)
+            {
+                m_DestroyQueue.push_back(Ref<Object>(n));
+            }
             for (auto& c : n->m_Components)
             {
                 c->m_DestroyRequested = true;
@@ -453,8 +473,9 @@ void World::Destroy(Object* object)
                 stack.push_back(child.get());
             }
         }
+        return;
     }
-    else if (dynamic_cast<SceneComponent*>(object))
+    if (dynamic_cast<SceneComponent*>(object))
     {
         object->m_DestroyRequested = true;
     }

@@ -105,6 +105,7 @@ private:
     void ForEachStarted(const char* call, F&& f);
     void RunFirstFrames();
     void ResumeRoutines();
+    void LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle);
     void ProcessDestroyQueue();
     void TearDownComponent(SceneComponent& component);
     void ReleaseComponent(SceneComponent& component);
@@ -130,7 +131,6 @@ private:
     bool m_HasHoles = false;
     bool m_QuitRequested = false;
     bool m_ShutDown = false;
-    World* m_PreviousCurrent = nullptr;
 };
 
 } // namespace Platform

@@ -22,7 +22,13 @@ bool CanvasGroup::IsInteractableInHierarchy() const
     {
         return true;
     }
-    for (const SceneObject* o = GetObject().GetParent(); o; o = o->GetParent())
+    const SceneObject* parent = GetObject().GetParent();
+    return !parent || GroupsAllowInteraction(*parent);
+}
+
+bool CanvasGroup::GroupsAllowInteraction(const SceneObject& object)
+{
+    for (const SceneObject* o = &object; o; o = o->GetParent())
     {
         if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && g->IsEnabled())
         {
@@ -54,9 +60,14 @@ void Image::SetFillAmount(float amount)
     m_FillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
+bool Button::IsInteractable() const
+{
+    return m_Interactable && IsActiveAndEnabled() && CanvasGroup::GroupsAllowInteraction(GetObject());
+}
+
 void Button::Click()
 {
-    if (m_Interactable && IsActiveAndEnabled())
+    if (IsInteractable())
     {
         m_OnClick.Invoke();
     }

@@ -14,6 +14,8 @@
 namespace Platform
 {
 
+class SceneObject;
+
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
 {
@@ -37,6 +39,9 @@ public:
     void SetAlpha(float alpha);
     // This group and, unless it ignores them, every group above it are interactable.
     bool IsInteractableInHierarchy() const;
+    // Whether the groups over `object` (its own first and then its ancestors', the first
+    // enabled group of each object) let it interact; true with no group.
+    static bool GroupsAllowInteraction(const SceneObject& object);
     // The product of the alphas down to this group.
     float GetAlphaInHierarchy() const;
 };
@@ -54,10 +59,14 @@ public:
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
+    // Clamped also when the field was loaded onto an object that has not been active yet.
     float GetFillAmount() const
     {
         return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
     }
+
+protected:
+    void OnCreate() override { SetFillAmount(m_FillAmount); }
 };
 
 class Text final : public SceneComponent
@@ -84,8 +93,10 @@ public:
     SpriteState m_SpriteState; // used by ButtonTransition::SpriteSwap
     Ref<Image> m_TargetGraphic; // the image that shows the state
 
-    // A pointer click: raises m_OnClick when the button is interactable, enabled and active.
+    // A pointer click: raises m_OnClick when IsInteractable().
     void Click();
+    // Interactable itself, enabled and active, and every canvas group over it lets it interact.
+    bool IsInteractable() const;
     void SetInteractable(bool interactable) { m_Interactable = interactable; }
 };
 

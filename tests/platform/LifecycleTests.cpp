@@ -1,11 +1,16 @@
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/PlatformTypes.h"
+
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "support/Fixture.h"
 
@@ -193,6 +198,22 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame)
     EXPECT_EQ(scene->GetRootCount(), roots - 1);
 }
 
+TEST_F(LifecycleTest, AChildMovedOutOfADestroyedObjectIsDestroyedAsRequested)
+{
+    LifecycleProbe* parent = Probe("Parent");
+    LifecycleProbe* child = Probe("Child", &parent->GetObject());
+    Step();
+    Take();
+    Ref<SceneObject> childObject(&child->GetObject());
+    world.Destroy(&parent->GetObject());
+    child->GetObject().SetParent(nullptr); // moved out before the end of the frame
+    Step();
+    EXPECT_FALSE(childObject) << "not left behind half destroyed";
+    const Journal j = Take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "Child.OnDestroy"), 1);
+    EXPECT_EQ(scene->FindObject("Child"), nullptr);
+}
+
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject)
 {
     LifecycleProbe* a = Probe("A");
@@ -306,6 +327,136 @@ TEST_F(LifecycleTest, PhysicsStepsFollowTheFixedStepInScaledTime)
     }
     EXPECT_TRUE(p->m_SawPhysicsFlag);
     EXPECT_FALSE(world.Time().inPhysicsStep);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(WorldTest, ReferencesIntoAWorldReadNullOnceItIsGone)
+{
+    g_Journal.clear();
+    RegisterPlatformTypes();
+    TypeRegistry::Get().Component<LifecycleProbe>("LifecycleProbe").Base<SceneComponent>();
+    auto w = std::make_unique<World>();
+    w->Scenes().CreateScene("Only");
+    SceneObject* o = w->CreateObject("A");
+    Ref<SceneObject> object(o);
+    Ref<LifecycleProbe> probe(o->AddComponent<LifecycleProbe>());
+    w->Step(0.1f);
+    const std::size_t live = ObjectTable::LiveCount();
+    w.reset();
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(ObjectTable::LiveCount(), live - 2);
+    EXPECT_EQ(g_Journal.back(), "A.OnDestroy");
+    g_Journal.clear();
+}
+
+TEST(WorldTest, CurrentIsTheNewestWorldThatStillExists)
+{
+    World* before = World::Current();
+    auto a = std::make_unique<World>();
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(World::Current(), b.get());
+    World* first = a.get();
+    a.reset(); // the older one goes first
+    EXPECT_EQ(World::Current(), b.get());
+    b.reset();
+    EXPECT_EQ(World::Current(), before) << "not the world that went away first";
+    EXPECT_NE(World::Current(), first);
+
+    auto c = std::make_unique<World>();
+    auto d = std::make_unique<World>();
+    d.reset();
+    EXPECT_EQ(World::Current(), c.get());
+}
+
+} // namespace
+
+namespace
+{
+
+// The journal outlives every world, which notes OnDestroy at its shutdown too.
+Journal g_Order;
+
+// Notes the steps of one frame in the order journal.
+class OrderProbe final : public SceneComponent
+{
+public:
+    void Note(const std::string& what)
+    {
+        g_Order.push_back(what + "@" + std::to_string(GetWorld().Time().frameCount));
+    }
+
+protected:
+    void OnPhysicsStep() override
+    {
+        Note(GetWorld().GetInput().GetKeyDown(KeyCode::Space) ? "physics+key" : "physics");
+    }
+    void OnFirstFrame() override { Note("first"); }
+    void OnFrame() override { Note("frame"); }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDestroy() override { Note("destroy"); }
+};
+
+FrameRoutine NoteNextFrame(OrderProbe& probe)
+{
+    co_await NextFrame{};
+    probe.Note("routine");
+}
+
+using FrameOrderTest = TestSupport::WorldFixture;
+
+TEST_F(FrameOrderTest, OneFrameRunsItsStepsInTheDocumentedOrder)
+{
+    Journal& journal = g_Order;
+    journal.clear();
+    auto script = std::make_unique<ScriptedInput>();
+    script->PressKey(1, KeyCode::Space);
+    world.GetInput().SetSource(std::move(script));
+    world.SetFixedDeltaTime(0.5f);
+    auto* probe = Make("Probe")->AddComponent<OrderProbe>();
+    probe->StartRoutine(NoteNextFrame(*probe));
+    auto* doomed = Make("Doomed")->AddComponent<OrderProbe>();
+    Step(1, 0.0f); // first frames run; no physics yet
+    journal.clear();
+
+    MakeMainCamera();
+    auto rendered = [&](Camera*) { journal.push_back("render"); };
+    Camera::OnRendered().AddListener(EventHook<Camera*>::Handler::Functor(&rendered));
+    world.Scenes().RegisterSceneSource(
+        "Late", [] { return Json::parse(R"({"objects": []})"); }, "late.scene.json");
+    AsyncHandle load = world.Scenes().LoadSceneAsync("Late");
+    auto loaded = [&](Scene*) { journal.push_back("activate"); };
+    world.Scenes().OnSceneLoaded().AddListener(EventHook<Scene*>::Handler::Functor(&loaded));
+    probe->StartRoutine(NoteNextFrame(*probe));
+    Step(1, 0.0f); // frame 2: the load is read
+    world.Destroy(&doomed->GetObject());
+    journal.clear();
+    Step(1, 0.5f); // frame 3: one physics step, the load is built and activated
+    Camera::OnRendered().RemoveListener(EventHook<Camera*>::Handler::Functor(&rendered));
+
+    EXPECT_EQ(journal, (Journal{"physics@3", "frame@3", "after@3", "render", "destroy@3", "activate"}));
+    EXPECT_TRUE(load->IsDone());
+}
+
+TEST_F(FrameOrderTest, InputAndRoutinesTakeTheirPlaces)
+{
+    Journal& journal = g_Order;
+    journal.clear();
+    auto script = std::make_unique<ScriptedInput>();
+    script->PressKey(2, KeyCode::Space);
+    world.GetInput().SetSource(std::move(script));
+    world.SetFixedDeltaTime(0.5f);
+    auto* probe = Make("Probe")->AddComponent<OrderProbe>();
+    Step(1, 0.0f);
+    journal.clear();
+    probe->StartRoutine(NoteNextFrame(*probe));
+    Step(1, 0.5f);
+    EXPECT_EQ(journal, (Journal{"physics+key@2", "frame@2", "routine@2", "after@2"}))
+        << "input is read before the physics step; routines resume between frame and after-frame";
 }
 
 } // namespace

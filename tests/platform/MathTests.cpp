@@ -6,7 +6,10 @@
 #include "platform/anim/AnimationCurve.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
+#include "support/Fixture.h"
 #include "tests/platform/Near.h"
 
 using namespace Platform;
@@ -36,6 +39,15 @@ TEST(Conventions, EulerAnglesRoundTripInTheirCanonicalRanges)
         const Vec3 e = ToEuler(q);
         EXPECT_TRUE(Near(e, c.canonical, 0.02f)) << "euler " << c.in.x << " " << c.in.y << " " << c.in.z;
         EXPECT_TRUE(SameRotation(FromEuler(e), q));
+    }
+}
+
+TEST(Conventions, NearlyStraightUpOrDownKeepsYawAndRoll)
+{
+    for (const float pitch : {89.5f, 89.8f, 89.9f, 89.95f, -89.8f, -89.9f})
+    {
+        const Vec3 e = ToEuler(FromEuler({pitch, 10, 30}));
+        EXPECT_TRUE(Near(e, {pitch, 10, 30}, 0.05f)) << "pitch " << pitch;
     }
 }
 
@@ -195,6 +207,8 @@ TEST(AnimationCurveTest, ClampedOutsideTheKeysAndDegenerateCurves)
     EXPECT_EQ(curve.Evaluate(1.0f), 3.0f);
     EXPECT_EQ(curve.Evaluate(2.0f), 5.0f);
     EXPECT_EQ(curve.Evaluate(50.0f), 5.0f);
+    // A time that is not a number (0 / 0 from a zero-length tween) reads as the start, not past the keys.
+    EXPECT_EQ(curve.Evaluate(std::nanf("")), 3.0f);
     EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0.0f);
     EXPECT_EQ(AnimationCurve({{3, 9, 1, 1}}).Evaluate(-1.0f), 9.0f);
     EXPECT_EQ(AnimationCurve({{3, 9, 1, 1}}).Evaluate(8.0f), 9.0f);
@@ -220,6 +234,73 @@ TEST(AnimationCurveTest, EaseInOutIsSmoothStepAndLinearIsStraight)
     added.AddKey({0, 0, 0, 0});
     EXPECT_EQ(added.GetKeys().front().time, 0.0f) << "keys stay sorted";
     EXPECT_NEAR(added.Evaluate(0.5f), 0.5f, 1e-6f);
+}
+
+} // namespace
+
+namespace
+{
+
+class CurveHolder final : public SceneComponent
+{
+public:
+    AnimationCurve m_Curve;
+};
+
+class CurveFileTest : public TestSupport::WorldFixture
+{
+protected:
+    CurveFileTest()
+    {
+        TypeRegistry::Get()
+            .Component<CurveHolder>("CurveHolder")
+            .Base<SceneComponent>()
+            .Field("m_Curve", &CurveHolder::m_Curve);
+    }
+    static std::string SceneWith(const std::string& curve)
+    {
+        return R"({"objects": [{"name": "Holder", "components": [{"type": "CurveHolder", "fields": {"m_Curve": )" +
+               curve + "}}]}]}";
+    }
+};
+
+TEST_F(CurveFileTest, CurvesLoadFromShorthandsOrKeysAndSurviveACopy)
+{
+    Scene* s = LoadSceneText("Curves", R"({"objects": [
+        {"name": "Ease", "components": [{"type": "CurveHolder", "fields": {"m_Curve": "easeInOut"}}]},
+        {"name": "Line", "components": [{"type": "CurveHolder", "fields": {"m_Curve": "linear"}}]},
+        {"name": "Keys", "components": [{"type": "CurveHolder", "fields": {"m_Curve": {"keys": [
+            {"time": 2, "value": 4, "in": 0}, {"time": 0, "value": 0, "out": 2}]}}}]}]})");
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->FindObject("Ease")->GetComponent<CurveHolder>()->m_Curve.Evaluate(0.25f), 0.15625f, 1e-6f);
+    EXPECT_NEAR(s->FindObject("Line")->GetComponent<CurveHolder>()->m_Curve.Evaluate(0.25f), 0.25f, 1e-6f);
+    const AnimationCurve& keys = s->FindObject("Keys")->GetComponent<CurveHolder>()->m_Curve;
+    EXPECT_NEAR(keys.Evaluate(1.0f), 2.5f, 1e-5f) << "the cubic of the key test above";
+    SceneObject* copy = world.Instantiate(*s->FindObject("Keys"));
+    EXPECT_EQ(copy->GetComponent<CurveHolder>()->m_Curve, keys);
+}
+
+TEST_F(CurveFileTest, ABadCurveNamesWhereAndWhat)
+{
+    struct Case
+    {
+        std::string curve;
+        std::string message;
+    };
+    const std::string field = "test.scene.json: /objects/0/components/0/fields/m_Curve";
+    const std::vector<Case> cases = {
+        {R"({"keys": [{"time": 0, "speed": 1}]})",
+         field + "/keys/0/speed: unknown member \"speed\" of a key (expected time, value, in, out)"},
+        {R"({"keys": [{"time": "soon"}]})", field + "/keys/0/time: expected a number"},
+        {R"({"points": []})", field + ": expected"},
+        {R"("bouncy")", field + ": expected"},
+        {R"({"keys": [1]})", field + "/keys/0: expected a key"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = TestSupport::SceneLoadError(world, SceneWith(c.curve));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.curve << "\n  gave: " << error;
+    }
 }
 
 } // namespace
