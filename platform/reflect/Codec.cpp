@@ -259,6 +259,10 @@ void WriteHookListeners(const HookBase& hook, Json& j)
     j = Json::array();
     for (const AuthoredListener& listener : hook.GetAuthoredListeners())
     {
+        if (!listener.target)
+        {
+            continue; // its target is gone: the listener does nothing, and so does its copy
+        }
         Json entry = Json::object();
         entry["target"] = listener.target.GetInstanceId();
         entry["operation"] = listener.operation ? listener.operation->GetName() : std::string();
@@ -280,7 +284,7 @@ void WriteHookListeners(const HookBase& hook, Json& j)
                 entry["argument"] = v.s;
                 break;
             case ValueKind::Object:
-                entry["argument"] = v.object.GetInstanceId();
+                entry["argument"] = v.object ? Json(v.object.GetInstanceId()) : Json(nullptr);
                 break;
             default:
                 break;

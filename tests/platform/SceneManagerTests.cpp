@@ -314,11 +314,8 @@ TEST_F(SceneManagerTest, AnInactiveTemplateGivesAnInactiveCopyWhoseLifecycleWait
 namespace
 {
 
-// Fails today, kept disabled for the owner of the scene loader: copying writes an authored
-// listener's target as its instance id even when that target has been destroyed, and the copy
-// then refuses the id ("no object, component or asset has the id #..."), so Instantiate throws.
-// A copy should be made, with that listener as dead as it is on the original.
-TEST_F(SceneManagerTest, DISABLED_InstantiateCopesWithAListenerWhoseTargetWasDestroyed)
+// A copy is made, with a listener whose target is gone as dead as it is on the original.
+TEST_F(SceneManagerTest, InstantiateCopesWithAListenerWhoseTargetWasDestroyed)
 {
     Scene* s = LoadSceneText("Templates", kTemplateScene);
     ASSERT_NE(s, nullptr);
