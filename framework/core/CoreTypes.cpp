@@ -2,9 +2,12 @@
 
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneLoop.h"
+#include "framework/core/Easing.h"
 #include "framework/core/EditModeBehaviour.h"
 #include "framework/core/LoopEvent.h"
 #include "framework/core/LoopManager.h"
+#include "framework/core/Timer.h"
+#include "framework/core/TimerManager.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane
@@ -61,6 +64,30 @@ void RegisterBehaviours(Platform::TypeRegistry& r)
         .Field("m_EventTriggered", &LoopEvent::m_EventTriggered);
 }
 
+void RegisterTimers(Platform::TypeRegistry& r)
+{
+    r.Enum<EasingFunctions>("Corvane::EasingFunctions",
+                            {{"Linear", EasingFunctions::Linear},
+                             {"EaseIn", EasingFunctions::EaseIn},
+                             {"EaseOut", EasingFunctions::EaseOut},
+                             {"EaseInOut", EasingFunctions::EaseInOut},
+                             {"EaseInBack", EasingFunctions::EaseInBack},
+                             {"EaseOutBack", EasingFunctions::EaseOutBack},
+                             {"EaseInElastic", EasingFunctions::EaseInElastic},
+                             {"EaseOutElastic", EasingFunctions::EaseOutElastic},
+                             {"EaseInOutElastic", EasingFunctions::EaseInOutElastic}});
+
+    using Core::TimerManager;
+    r.Component<TimerManager>("Corvane::Core::TimerManager")
+        .Base<Platform::SceneComponent>()
+        .Field("m_PoolSize", &TimerManager::m_PoolSize);
+
+    using Core::CustomTimerEvent;
+    r.Record<CustomTimerEvent>("Corvane::Core::CustomTimerEvent")
+        .Field("m_EventDescription", &CustomTimerEvent::m_EventDescription)
+        .Field("m_OnFiredEvent", &CustomTimerEvent::m_OnFiredEvent)
+        .Field("m_EventNormalisedTime", &CustomTimerEvent::m_EventNormalisedTime);
+}
 } // namespace
 
 void RegisterCoreTypes()
@@ -68,6 +95,28 @@ void RegisterCoreTypes()
     Platform::TypeRegistry& r = Platform::TypeRegistry::Get();
     RegisterLoops(r);
     RegisterBehaviours(r);
+    RegisterTimers(r);
+
+    using Core::Timer;
+    // Here rather than above: the timer's protected state is registered too.
+    r.Component<Timer>("Corvane::Core::Timer")
+        .Base<CorvaneBehaviour>()
+        .Field("m_TimerDescription", &Timer::m_TimerDescription)
+        .Field("m_TimerLength", &Timer::m_TimerLength)
+        .Field("m_LoopTimer", &Timer::m_LoopTimer)
+        .Field("m_CallTimeEventsAtFinish", &Timer::m_CallTimeEventsAtFinish)
+        .Field("m_OutputCurve", &Timer::m_OutputCurve)
+        .Field("m_OnNormalisedTime", &Timer::m_OnNormalisedTime)
+        .Field("m_OnInverseNormalisedTime", &Timer::m_OnInverseNormalisedTime)
+        .Field("m_CustomTimerEvents", &Timer::m_CustomTimerEvents)
+        .Field("m_OnTimerFinished", &Timer::m_OnTimerFinished)
+        .Field("m_CurrentCount", &Timer::m_CurrentCount)
+        .Field("m_TimerIsTriggered", &Timer::m_TimerIsTriggered)
+        .Field("m_CanUpdateTimer", &Timer::m_CanUpdateTimer)
+        .Operation<&Timer::TriggerTimer>("TriggerTimer")
+        .Operation<&Timer::StopTimer>("StopTimer")
+        .Operation<&Timer::ResetTimer>("ResetTimer")
+        .Operation<&Timer::SetCanUpdateTimer>("SetCanUpdateTimer");
 }
 
 } // namespace Corvane
