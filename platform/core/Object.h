@@ -66,18 +66,33 @@ public:
     {
         const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
         const auto generation = static_cast<std::uint32_t>(id >> 32);
-        auto& slots = Slots();
+        // The table's address is cached after first use, so this stays inline on hot paths
+        // (every hook invocation checks its listeners' targets).
+        const std::vector<Slot>& slots = s_SlotsView ? *s_SlotsView : Slots();
         if (index >= slots.size() || slots[index].generation != generation)
         {
             return nullptr;
         }
         return slots[index].object;
     }
+    // True while the object of `id` exists. Reads only a compact array of generations, so
+    // that checking every listener of a long hook costs little memory traffic.
+    static bool IsAlive(InstanceId id)
+    {
+        const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
+        return index != 0 && index < s_GenerationCount &&
+               s_Generations[index] == static_cast<std::uint32_t>(id >> 32);
+    }
     static std::size_t LiveCount();
 
 private:
     static std::vector<Slot>& Slots();
     static std::vector<std::uint32_t>& FreeList();
+    static inline const std::vector<Slot>* s_SlotsView = nullptr; // set by the first Slots()
+    static std::vector<std::uint32_t>& Generations();             // a copy of each slot's generation
+    static void SyncGenerations();
+    static inline const std::uint32_t* s_Generations = nullptr;
+    static inline std::size_t s_GenerationCount = 0;
 };
 
 // A checked, non-owning reference. Reads as null once its target has been destroyed.

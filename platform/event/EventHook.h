@@ -75,7 +75,7 @@ public:
     }
 
     // False when the target was an object that has since been destroyed.
-    bool IsTargetAlive() const { return m_Guard == kNoInstance || ObjectTable::Resolve(m_Guard) != nullptr; }
+    bool IsTargetAlive() const { return m_Guard == kNoInstance || ObjectTable::IsAlive(m_Guard); }
     void operator()(Args... args) const { m_Stub(m_Instance, std::forward<Args>(args)...); }
     explicit operator bool() const { return m_Stub != nullptr; }
     void* GetInstance() const { return m_Instance; }
