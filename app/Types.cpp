@@ -1,5 +1,9 @@
 #include "app/App.h"
 #include "framework/core/CoreTypes.h"
+#include "framework/debug/DebugTypes.h"
+#include "framework/io/IOTypes.h"
+#include "framework/library/LibraryTypes.h"
+#include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -16,6 +20,10 @@ void RegisterAllTypes()
     registered = true;
     Platform::RegisterPlatformTypes();
     Corvane::RegisterCoreTypes();
+    Corvane::RegisterDebugTypes();
+    Corvane::IO::RegisterIOTypes();
+    Corvane::UI::RegisterUITypes();
+    Corvane::RegisterLibraryTypes();
 }
 
 } // namespace TrussTrainer
