@@ -1,5 +1,8 @@
 #include "framework/core/CoreTypes.h"
 
+#include "framework/core/CorvaneButton.h"
+#include "framework/core/CorvaneEvent.h"
+
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneLoop.h"
 #include "framework/core/Easing.h"
@@ -9,6 +12,7 @@
 #include "framework/core/Timer.h"
 #include "framework/core/TimerManager.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/ui/Widgets.h"
 
 namespace Corvane
 {
@@ -88,6 +92,60 @@ void RegisterTimers(Platform::TypeRegistry& r)
         .Field("m_OnFiredEvent", &CustomTimerEvent::m_OnFiredEvent)
         .Field("m_EventNormalisedTime", &CustomTimerEvent::m_EventNormalisedTime);
 }
+
+void RegisterEventComponents(Platform::TypeRegistry& r)
+{
+    using namespace Events;
+    r.Flags<CorvaneEventType>("Corvane::Events::CorvaneEventType",
+                              {{"Created", CorvaneEventType::Created},
+                               {"FirstFrame", CorvaneEventType::FirstFrame},
+                               {"Enabled", CorvaneEventType::Enabled},
+                               {"Disabled", CorvaneEventType::Disabled},
+                               {"BecameVisible", CorvaneEventType::BecameVisible},
+                               {"BecameInvisible", CorvaneEventType::BecameInvisible},
+                               {"TriggeredExternally", CorvaneEventType::TriggeredExternally},
+                               {"EachFrame", CorvaneEventType::EachFrame},
+                               {"AfterFrame", CorvaneEventType::AfterFrame}});
+    r.Component<CorvaneEvent>("Corvane::Events::CorvaneEvent")
+        .Base<Platform::SceneComponent>()
+        .Field("m_EventType", &CorvaneEvent::m_EventType)
+        .Field("m_OnTriggered", &CorvaneEvent::m_OnTriggered)
+        .Operation<&CorvaneEvent::Trigger>("Trigger");
+
+    r.Component<EventRandomiser>("Corvane::Events::EventRandomiser")
+        .Base<Platform::SceneComponent>()
+        .Field("m_Events", &EventRandomiser::m_Events)
+        .Field("m_MaximumNumberOfEvents", &EventRandomiser::m_MaximumNumberOfEvents)
+        .Field("m_AllowRepeats", &EventRandomiser::m_AllowRepeats)
+        .Field("m_OnHitMaximumNumber", &EventRandomiser::m_OnHitMaximumNumber)
+        .Field("m_AllowedEvents", &EventRandomiser::m_AllowedEvents)
+        .Field("m_CurrentNumberFired", &EventRandomiser::m_CurrentNumberFired)
+        .Operation<&EventRandomiser::ResetRandomiser>("ResetRandomiser")
+        .Operation<&EventRandomiser::TriggerNextEvent>("TriggerNextEvent");
+
+    r.Enum<ThresholdType>("Corvane::Events::ThresholdType",
+                          {{"IsEqualTo", ThresholdType::IsEqualTo},
+                           {"IsGreaterThan", ThresholdType::IsGreaterThan},
+                           {"IsGreaterThanOrEqualTo", ThresholdType::IsGreaterThanOrEqualTo}});
+    r.Component<BasicCountEvent>("Corvane::Events::BasicCountEvent")
+        .Base<Platform::SceneComponent>()
+        .Field("m_CountToReach", &BasicCountEvent::m_CountToReach)
+        .Field("m_ThresholdType", &BasicCountEvent::m_ThresholdType)
+        .Field("m_DisableOnFire", &BasicCountEvent::m_DisableOnFire)
+        .Field("m_BeforeReachingCount", &BasicCountEvent::m_BeforeReachingCount)
+        .Field("m_OnReachedCount", &BasicCountEvent::m_OnReachedCount)
+        .Field("m_CurrentCount", &BasicCountEvent::m_CurrentCount)
+        .Operation<&BasicCountEvent::IncrementCount>("IncrementCount");
+
+    r.Component<CorvaneButton>("Corvane::Events::CorvaneButton")
+        .Base<Platform::Button>()
+        .Field("m_HoldLength", &CorvaneButton::m_HoldLength)
+        .Field("m_UpdateLoop", &CorvaneButton::m_UpdateLoop)
+        .Field("m_PointerDownEvents", &CorvaneButton::m_PointerDownEvents)
+        .Field("m_HeldEvents", &CorvaneButton::m_HeldEvents)
+        .Field("m_CurrentHoldLength", &CorvaneButton::m_CurrentHoldLength)
+        .Field("m_PointerDown", &CorvaneButton::m_PointerDown);
+}
 } // namespace
 
 void RegisterCoreTypes()
@@ -96,6 +154,7 @@ void RegisterCoreTypes()
     RegisterLoops(r);
     RegisterBehaviours(r);
     RegisterTimers(r);
+    RegisterEventComponents(r);
 
     using Core::Timer;
     // Here rather than above: the timer's protected state is registered too.
