@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -64,10 +65,12 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     // The shipped assets that are not being checked themselves, so that scenes can name them.
     for (const std::string& file : ContentAssetFiles(contentDir))
     {
-        const bool checked = std::any_of(assets.begin(), assets.end(), [&](const auto& a) {
-            std::error_code ec;
-            return std::filesystem::equivalent(a.first, file, ec);
-        });
+        const bool checked = std::any_of(assets.begin(), assets.end(),
+                                         [&](const auto& a)
+                                         {
+                                             std::error_code ec;
+                                             return std::filesystem::equivalent(a.first, file, ec);
+                                         });
         if (!checked)
         {
             try
@@ -84,7 +87,8 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     {
         try
         {
-            Platform::PreparedAssets prepared = Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
+            Platform::PreparedAssets prepared =
+                Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
             for (auto& [id, asset] : prepared.assets)
             {
                 world.Assets().Add(id, std::move(asset));
@@ -118,11 +122,14 @@ int RunApp(int argc, char** argv)
     CLI::App app{"truss-trainer: roof truss placement training, run headless"};
     app.require_subcommand(0, 1);
     std::string contentDir = TRUSS_CONTENT_DIR;
-    app.add_option("--content", contentDir, "Folder of the application's content")->check(CLI::ExistingDirectory);
+    app.add_option("--content", contentDir, "Folder of the application's content")
+        ->check(CLI::ExistingDirectory);
 
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
     validate->add_option("files", files, "Scene and asset files")->required();
+    CLI::App* schema =
+        app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
 
     try
     {
@@ -135,6 +142,12 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (schema->parsed())
+    {
+        RegisterAllTypes();
+        std::cout << Platform::MakeFileSchema().dump(2) << "\n";
+        return 0;
     }
     std::cerr << "truss-trainer: the lesson is not available in this build\n";
     return 1;

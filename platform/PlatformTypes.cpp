@@ -37,9 +37,14 @@ void RegisterPlatformTypes()
         .Field("m_IsTrigger", &Collider::m_IsTrigger)
         .Field("m_Center", &Collider::m_Center);
     r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("m_Size", &BoxCollider::m_Size);
-    r.Component<SphereCollider>("SphereCollider").Base<Collider>().Field("m_Radius", &SphereCollider::m_Radius);
+    r.Component<SphereCollider>("SphereCollider")
+        .Base<Collider>()
+        .Field("m_Radius", &SphereCollider::m_Radius);
 
-    r.Asset<Sprite>("Sprite").Base<DataAsset>().Field("m_Texture", &Sprite::m_Texture).Field("m_Rect", &Sprite::m_Rect)
+    r.Asset<Sprite>("Sprite")
+        .Base<DataAsset>()
+        .Field("m_Texture", &Sprite::m_Texture)
+        .Field("m_Rect", &Sprite::m_Rect)
         .Field("m_TextureAsset", &Sprite::m_TextureAsset)
         .Field("m_Pivot", &Sprite::m_Pivot)
         .Field("m_PixelsPerUnit", &Sprite::m_PixelsPerUnit);

@@ -36,7 +36,8 @@ Vec3 ToEuler(const Quat& q)
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
-    auto wrap = [](float degrees) {
+    auto wrap = [](float degrees)
+    {
         float d = std::fmod(degrees, 360.0f);
         return d < 0.0f ? d + 360.0f : d;
     };

@@ -41,7 +41,10 @@ void Input::SetSource(std::unique_ptr<InputSource> source)
     m_Source = source ? std::move(source) : std::make_unique<SilentInput>();
 }
 
-bool Input::AnyKeyDown() const { return (m_Current.held & ~m_Previous.held).any(); }
+bool Input::AnyKeyDown() const
+{
+    return (m_Current.held & ~m_Previous.held).any();
+}
 
 float Input::GetAxis(std::string_view name) const
 {

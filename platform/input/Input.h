@@ -119,7 +119,10 @@ public:
         PressKey(frame, key);
         ReleaseKey(frame + 1, key);
     }
-    void MoveMouse(std::uint64_t frame, Vec2 delta) { m_Events[frame].push_back({KeyCode::None, false, delta}); }
+    void MoveMouse(std::uint64_t frame, Vec2 delta)
+    {
+        m_Events[frame].push_back({KeyCode::None, false, delta});
+    }
     void Poll(std::uint64_t frame, InputState& state) override;
 
 private:
@@ -141,8 +144,14 @@ public:
     InputSource& GetSource() { return *m_Source; }
 
     bool GetKey(KeyCode key) const { return m_Current.held.test(Index(key)); }
-    bool GetKeyDown(KeyCode key) const { return m_Current.held.test(Index(key)) && !m_Previous.held.test(Index(key)); }
-    bool GetKeyUp(KeyCode key) const { return !m_Current.held.test(Index(key)) && m_Previous.held.test(Index(key)); }
+    bool GetKeyDown(KeyCode key) const
+    {
+        return m_Current.held.test(Index(key)) && !m_Previous.held.test(Index(key));
+    }
+    bool GetKeyUp(KeyCode key) const
+    {
+        return !m_Current.held.test(Index(key)) && m_Previous.held.test(Index(key));
+    }
     bool AnyKeyDown() const;
     // "Mouse X" and "Mouse Y": the mouse motion of this frame; 0 for other names.
     float GetAxis(std::string_view name) const;

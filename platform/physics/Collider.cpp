@@ -19,9 +19,15 @@ std::vector<Collider*>& EnabledColliders()
 }
 } // namespace
 
-void Collider::OnEnable() { EnabledColliders().push_back(this); }
+void Collider::OnEnable()
+{
+    EnabledColliders().push_back(this);
+}
 
-void Collider::OnDisable() { std::erase(EnabledColliders(), this); }
+void Collider::OnDisable()
+{
+    std::erase(EnabledColliders(), this);
+}
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 {

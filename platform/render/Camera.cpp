@@ -24,9 +24,15 @@ std::vector<Camera*>& RenderScratch()
 }
 } // namespace
 
-void Camera::OnEnable() { EnabledCameras().push_back(this); }
+void Camera::OnEnable()
+{
+    EnabledCameras().push_back(this);
+}
 
-void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+void Camera::OnDisable()
+{
+    std::erase(EnabledCameras(), this);
+}
 
 Camera* Camera::GetMain(World* world)
 {
@@ -44,9 +50,15 @@ Camera* Camera::GetMain(World* world)
     return nullptr;
 }
 
-Vec3 Camera::GetPosition() const { return GetObject().GetPosition(); }
+Vec3 Camera::GetPosition() const
+{
+    return GetObject().GetPosition();
+}
 
-Vec3 Camera::GetForward() const { return GetObject().GetForward(); }
+Vec3 Camera::GetForward() const
+{
+    return GetObject().GetForward();
+}
 
 EventHook<Camera*>& Camera::OnRendered()
 {
@@ -65,7 +77,8 @@ void Camera::RenderAll(World& world)
             scratch.push_back(c);
         }
     }
-    std::stable_sort(scratch.begin(), scratch.end(), [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
+    std::stable_sort(scratch.begin(), scratch.end(),
+                     [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
     // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)

@@ -69,14 +69,21 @@ void SceneManager::RegisterFolder(const std::string& folder)
     }
 }
 
-void SceneManager::RegisterSceneSource(const std::string& name, std::function<Json()> source, std::string path)
+void SceneManager::RegisterSceneSource(const std::string& name, std::function<Json()> source,
+                                       std::string path)
 {
     m_Catalogue[name] = Source{std::move(path), std::move(source)};
 }
 
-void SceneManager::UnregisterScene(const std::string& name) { m_Catalogue.erase(name); }
+void SceneManager::UnregisterScene(const std::string& name)
+{
+    m_Catalogue.erase(name);
+}
 
-bool SceneManager::IsRegistered(const std::string& name) const { return m_Catalogue.count(name) != 0; }
+bool SceneManager::IsRegistered(const std::string& name) const
+{
+    return m_Catalogue.count(name) != 0;
+}
 
 Scene* SceneManager::GetSceneByName(const std::string& name) const
 {
@@ -115,7 +122,10 @@ Scene* SceneManager::CreateScene(const std::string& name)
     return scene;
 }
 
-void SceneManager::LoadScene(const std::string& name) { LoadSceneAsync(name); }
+void SceneManager::LoadScene(const std::string& name)
+{
+    LoadSceneAsync(name);
+}
 
 AsyncHandle SceneManager::LoadSceneAsync(const std::string& name)
 {
@@ -240,10 +250,7 @@ void SceneManager::FinishFrame()
         {
             m_Active = scene;
         }
-        for (SceneObject* root : roots)
-        {
-            m_World.AttachObjectTree(*root);
-        }
+        m_World.AttachObjectTrees(roots);
         m_Loaded.Invoke(scene);
         op->Complete();
     }
@@ -251,7 +258,8 @@ void SceneManager::FinishFrame()
 
 void SceneManager::RemoveScene(Scene* scene)
 {
-    auto it = std::find_if(m_Scenes.begin(), m_Scenes.end(), [scene](const auto& s) { return s.get() == scene; });
+    auto it =
+        std::find_if(m_Scenes.begin(), m_Scenes.end(), [scene](const auto& s) { return s.get() == scene; });
     if (it == m_Scenes.end())
     {
         return;

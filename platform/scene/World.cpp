@@ -26,10 +26,16 @@ std::string TypeNameOf(const Object& o)
 
 namespace detail
 {
-std::uint64_t CurrentFrameForRoutines() { return g_RoutineFrame; }
+std::uint64_t CurrentFrameForRoutines()
+{
+    return g_RoutineFrame;
+}
 } // namespace detail
 
-World& SceneComponent::GetWorld() const { return m_Object->GetWorld(); }
+World& SceneComponent::GetWorld() const
+{
+    return m_Object->GetWorld();
+}
 
 void SceneComponent::SetEnabled(bool enabled)
 {
@@ -44,7 +50,10 @@ void SceneComponent::SetEnabled(bool enabled)
     }
 }
 
-void SceneComponent::StartRoutine(FrameRoutine routine) { GetWorld().StartRoutine(*this, std::move(routine)); }
+void SceneComponent::StartRoutine(FrameRoutine routine)
+{
+    GetWorld().StartRoutine(*this, std::move(routine));
+}
 
 World::World() : m_Scenes(*this)
 {
@@ -65,7 +74,10 @@ World::~World()
     }
 }
 
-World* World::Current() { return g_Current; }
+World* World::Current()
+{
+    return g_Current;
+}
 
 void World::SetTimeScale(float scale)
 {
@@ -95,6 +107,10 @@ void World::Guarded(SceneComponent& component, const char* call, F&& f)
     catch (const std::exception& e)
     {
         Log::Exception(TypeNameOf(component) + "." + call + ": " + e.what(), &component);
+    }
+    catch (...)
+    {
+        Log::Exception(TypeNameOf(component) + "." + call + ": an exception of unknown type", &component);
     }
 }
 
@@ -308,25 +324,36 @@ void World::UpdateNotification(SceneComponent& c)
 
 void World::AttachObjectTree(SceneObject& root)
 {
-    // Mark the tree as part of the world and register its components, then create every
-    // component before enabling any, so that OnEnable can rely on its neighbours' OnCreate.
+    SceneObject* roots[] = {&root};
+    AttachObjectTrees(roots);
+}
+
+void World::AttachObjectTrees(std::span<SceneObject* const> roots)
+{
+    // Mark the trees as part of the world and register their components, then create every
+    // component before enabling any, so that OnEnable can rely on its neighbours' OnCreate
+    // (across every root of a scene file).
     std::vector<SceneComponent*> components;
-    std::vector<SceneObject*> stack{&root};
-    root.UpdateActiveInHierarchy(root.m_Parent ? root.m_Parent->m_ActiveInHierarchy : true);
-    while (!stack.empty())
+    std::vector<SceneObject*> stack;
+    for (SceneObject* root : roots)
     {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->m_Attached = true;
-        for (auto& c : o->m_Components)
+        root->UpdateActiveInHierarchy(root->m_Parent ? root->m_Parent->m_ActiveInHierarchy : true);
+        stack.push_back(root);
+        while (!stack.empty())
         {
-            c->m_Object = o;
-            RegisterComponent(*c);
-            components.push_back(c.get());
-        }
-        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
-        {
-            stack.push_back(it->get());
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->m_Attached = true;
+            for (auto& c : o->m_Components)
+            {
+                c->m_Object = o;
+                RegisterComponent(*c);
+                components.push_back(c.get());
+            }
+            for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
+            {
+                stack.push_back(it->get());
+            }
         }
     }
     for (SceneComponent* c : components)

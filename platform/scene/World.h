@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,13 @@ namespace Platform
 
 struct FrameTime
 {
-    float deltaTime = 0.0f;         // scaled
+    float deltaTime = 0.0f; // scaled
     float unscaledDeltaTime = 0.0f;
-    float timeScale = 1.0f;         // global time scale
-    float fixedDeltaTime = 0.02f;   // length of one physics step (scaled time)
-    double time = 0.0;              // scaled time since start
+    float timeScale = 1.0f;       // global time scale
+    float fixedDeltaTime = 0.02f; // length of one physics step (scaled time)
+    double time = 0.0;            // scaled time since start
     double unscaledTime = 0.0;
-    std::uint64_t frameCount = 0;   // frames stepped so far; the frame being stepped inside Step
+    std::uint64_t frameCount = 0; // frames stepped so far; the frame being stepped inside Step
     bool inPhysicsStep = false;
 };
 
@@ -90,6 +91,8 @@ public:
     // --- Internals used by the scene layer ---------------------------------------------------
     void RegisterComponent(SceneComponent& component);
     void AttachObjectTree(SceneObject& root);
+    // Several trees at once (the roots of a scene): every component is created before any is enabled.
+    void AttachObjectTrees(std::span<SceneObject* const> roots);
     void UpdateNotification(SceneComponent& component);
     void StartRoutine(SceneComponent& owner, FrameRoutine routine);
     void DestroyNow(SceneObject& object);

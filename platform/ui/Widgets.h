@@ -46,7 +46,7 @@ class Image final : public SceneComponent
 public:
     Colour m_Colour;
     Ref<Sprite> m_Sprite;
-    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set or loaded
+    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set and when read
     ImageType m_Type = ImageType::Simple;
 
     void SetColour(const Colour& colour) { m_Colour = colour; }
@@ -54,10 +54,10 @@ public:
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
-    float GetFillAmount() const { return m_FillAmount; }
-
-protected:
-    void OnCreate() override { SetFillAmount(m_FillAmount); }
+    float GetFillAmount() const
+    {
+        return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
+    }
 };
 
 class Text final : public SceneComponent

@@ -34,7 +34,10 @@ public:
     void Ping() { m_Calls.push_back("Ping"); }
     void Take(float v) { m_Calls.push_back("Take " + std::to_string(v)); }
     void Name(std::string s) { m_Calls.push_back("Name " + s); }
-    void Probe(HookProbe* other) { m_Calls.push_back(other ? "Probe " + other->GetObject().GetName() : "Probe none"); }
+    void Probe(HookProbe* other)
+    {
+        m_Calls.push_back(other ? "Probe " + other->GetObject().GetName() : "Probe none");
+    }
 };
 
 void RegisterProbe()
@@ -225,22 +228,26 @@ TEST_F(EventHookTest, AuthoredListenerArgumentsAreCheckedAgainstTheHook)
         const char* error; // empty: loads
     };
     const Case cases[] = {
-        {R"({"target": "sink", "operation": "Take"})", ""},           // float hook passes its float
+        {R"({"target": "sink", "operation": "Take"})", ""}, // float hook passes its float
         {R"({"target": "sink", "operation": "Take", "argument": 2})", ""},
         {R"({"target": "sink", "operation": "Ping"})", ""},
         {R"({"target": "sink", "operation": "Name"})",
-         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/operation: HookProbe.Name takes a string but "
+         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/operation: HookProbe.Name takes a "
+         "string but "
          "the hook passes a float; give it a fixed \"argument\""},
         {R"({"target": "sink", "operation": "Ping", "argument": 1})",
-         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/argument: HookProbe.Ping takes no argument"},
+         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/argument: HookProbe.Ping takes no "
+         "argument"},
         {R"({"target": "sink", "operation": "Take", "argument": "x"})",
          "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/argument: expected a number for "
          "HookProbe.Take, got the string \"x\""},
         {R"({"target": "sink", "operation": "Fly"})",
-         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/operation: unknown operation \"Fly\" of "
+         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/operation: unknown operation \"Fly\" "
+         "of "
          "HookProbe (operations: Ping, Take, Name, Probe, SetEnabled)"},
         {R"({"target": "nowhere", "operation": "Ping"})",
-         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/target: no object, component or asset has "
+         "test.scene.json: /objects/0/components/0/fields/m_FloatHook/0/target: no object, component or "
+         "asset has "
          "the id \"nowhere\""},
         {R"({"target": "sinkObject", "operation": "HookProbe.Ping"})", ""},
         {R"({"target": "sink", "operation": "Probe", "argument": "sinkObject"})", ""},
