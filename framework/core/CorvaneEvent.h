@@ -50,12 +50,10 @@ public:
     // through the debug log wrappers.
     void Trigger();
 
-    // A renderer of this object became visible to a camera / stopped being visible. For the
-    // platform's renderer visibility notifications.
-    void OnBecameVisible() { Raise(CorvaneEventType::BecameVisible); }
-    void OnBecameInvisible() { Raise(CorvaneEventType::BecameInvisible); }
-
 protected:
+    // A renderer of this object came into / went out of the cameras' view.
+    void OnBecameVisible() override { Raise(CorvaneEventType::BecameVisible); }
+    void OnBecameInvisible() override { Raise(CorvaneEventType::BecameInvisible); }
     void OnCreate() override { Raise(CorvaneEventType::Created); }
     void OnFirstFrame() override { Raise(CorvaneEventType::FirstFrame); }
     void OnEnable() override { Raise(CorvaneEventType::Enabled); }

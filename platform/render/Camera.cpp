@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/RendererVisibility.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -77,8 +78,18 @@ void Camera::RenderAll(World& world)
             scratch.push_back(c);
         }
     }
-    std::stable_sort(scratch.begin(), scratch.end(),
-                     [](Camera* a, Camera* b) { return a->m_Depth < b->m_Depth; });
+    // Insertion sort by depth: stable, and unlike std::stable_sort it needs no buffer, so a
+    // frame allocates nothing.
+    for (std::size_t i = 1; i < scratch.size(); ++i)
+    {
+        Camera* c = scratch[i];
+        std::size_t j = i;
+        for (; j > 0 && c->m_Depth < scratch[j - 1]->m_Depth; --j)
+        {
+            scratch[j] = scratch[j - 1];
+        }
+        scratch[j] = c;
+    }
     // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)
@@ -87,6 +98,7 @@ void Camera::RenderAll(World& world)
         ++c->m_RenderedFrames;
         OnRendered().Invoke(c);
     }
+    RendererVisibility::Update(world, scratch);
 }
 
 } // namespace Platform

@@ -7,6 +7,8 @@
 #include "CoreFixture.h"
 #include "framework/core/CorvaneButton.h"
 #include "framework/core/CorvaneEvent.h"
+#include "platform/render/Renderer.h"
+#include "support/AllocationCounter.h"
 
 using namespace Corvane::Events;
 
@@ -306,3 +308,46 @@ TEST_F(ButtonTest, DestroyedButtonUnbindsItsHoldHandler)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(EventComponentsTest, VisibilityFlagsFollowTheCamerasView)
+{
+    MakeMainCamera(Platform::Vec3(0.0f)); // looks along +Z
+    Counter visible, invisible;
+    Platform::SceneObject* o = MakeInactive("seen");
+    o->SetPosition(Platform::Vec3(0.0f, 0.0f, 5.0f));
+    auto* renderer = o->AddComponent<Platform::MeshRenderer>();
+    auto* onVisible = o->AddComponent<CorvaneEvent>();
+    onVisible->m_EventType = CorvaneEventType::BecameVisible;
+    onVisible->m_OnTriggered.AddListener<&Counter::Call>(&visible);
+    auto* onInvisible = o->AddComponent<CorvaneEvent>();
+    onInvisible->m_EventType = CorvaneEventType::BecameInvisible;
+    onInvisible->m_OnTriggered.AddListener<&Counter::Call>(&invisible);
+    o->SetActive(true);
+
+    Step(1);
+    {
+        TestSupport::AllocationCounter allocations; // the visibility pass of a steady frame
+        Step(2);
+        EXPECT_EQ(allocations.Count(), 0u);
+    }
+    EXPECT_EQ(visible.calls, 1); // once, when it came into view
+    EXPECT_EQ(invisible.calls, 0);
+    o->SetPosition(Platform::Vec3(0.0f, 0.0f, -5.0f)); // behind the camera
+    Step(2);
+    EXPECT_EQ(invisible.calls, 1);
+    o->SetPosition(Platform::Vec3(100.0f, 0.0f, 5.0f)); // far outside the field of view
+    Step();
+    EXPECT_EQ(visible.calls, 1);
+    o->SetPosition(Platform::Vec3(1.0f, 1.0f, 5.0f));
+    Step();
+    EXPECT_EQ(visible.calls, 2);
+    renderer->SetEnabled(false); // a renderer that is off is seen by nobody
+    Step();
+    EXPECT_EQ(invisible.calls, 2);
+}
+
+} // namespace
+
