@@ -7,6 +7,8 @@
 //   plain loop     the same 10,000 delegates called from a vector, loop by loop, with each
 //                  loop's scaled delta
 //   direct calls   the same member function called on the same objects, no delegate at all
+//   pooled timers  (a separate, small world) 64 delays and 64 tweens started and run to their
+//                  end on a loop, counting heap allocations per call
 
 #include <atomic>
 #include <cstdio>
@@ -21,6 +23,7 @@
 
 #include "app/App.h"
 #include "framework/core/LoopManager.h"
+#include "framework/core/TimerManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -177,6 +180,68 @@ void BM_DirectCalls(benchmark::State& state)
     }
     benchmark::DoNotOptimize(s.tickers.front()->m_Elapsed);
 }
+
+// A world of its own with a loop and a timer manager, for the pooled delays and tweens.
+struct TimerSetup
+{
+    TimerSetup()
+    {
+        TrussTrainer::RegisterAllTypes();
+        world = std::make_unique<Platform::World>();
+        Platform::Scene* scene = world->Scenes().CreateScene("Timers");
+        world->SetFixedDeltaTime(1000.0f);
+        loop = world->Assets().Create<Corvane::CorvaneLoop>("loop.timers");
+        loop->m_Identifier = "Timers";
+        Platform::SceneObject* o = world->CreateObject("Managers", nullptr, scene);
+        o->SetActive(false);
+        auto* manager = o->AddComponent<Corvane::LoopManager>();
+        manager->m_TheLoops.resize(1);
+        manager->m_TheLoops[0].m_TheLoop = loop;
+        manager->m_TheLoops[0].m_IsRunning = true;
+        manager->m_TheLoops[0].m_LoopTimeModifier = 1.0f;
+        timers = o->AddComponent<Corvane::Core::TimerManager>();
+        o->SetActive(true);
+        world->Step(kFrame);
+    }
+    void Fired() { ++fired; }
+    void Value(float v) { last = v; }
+
+    std::unique_ptr<Platform::World> world;
+    Corvane::CorvaneLoop* loop = nullptr;
+    Corvane::Core::TimerManager* timers = nullptr;
+    std::size_t fired = 0;
+    float last = 0.0f;
+};
+
+void BM_PooledTimers(benchmark::State& state)
+{
+    static TimerSetup s;
+    using Corvane::Core::TimerManager;
+    const std::size_t before = g_Allocations.load();
+    std::size_t calls = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            TimerManager::DelayCall(s.loop, 2.5f * kFrame,
+                                    Corvane::Core::Delay::Call::Bind<&TimerSetup::Fired>(&s));
+            TimerManager::Tween(s.loop, 2.5f * kFrame,
+                                Corvane::Core::CorvaneTween::Call::Bind<&TimerSetup::Fired>(&s),
+                                Corvane::Core::CorvaneTween::ValueCall::Bind<&TimerSetup::Value>(&s));
+        }
+        calls += 128;
+        for (int f = 0; f < 3; ++f)
+        {
+            s.world->Step(kFrame);
+        }
+    }
+    state.counters["allocs_per_call"] =
+        static_cast<double>(g_Allocations.load() - before) / static_cast<double>(calls);
+    state.counters["free_after"] =
+        static_cast<double>(s.timers->GetAvailableDelayCount() + s.timers->GetAvailableTweenCount());
+    benchmark::DoNotOptimize(s.fired);
+}
+BENCHMARK(BM_PooledTimers);
 
 // Repeated, and interleaved by the harness only per benchmark, so the ratios use the fastest
 // repetition of each: the least disturbed by other work on the machine.

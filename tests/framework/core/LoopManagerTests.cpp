@@ -139,6 +139,28 @@ TEST_F(LoopManagerTest, HandlerThatUnbindsItselfDuringItsCall)
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"a:20", "c:20"}));
 }
 
+// Unbinds a later handler of the same dispatch: that one still receives this dispatch.
+struct OtherRemover
+{
+    Journal* journal;
+    CorvaneLoop* loop;
+    Listener* victim;
+    void Tick(float d)
+    {
+        journal->Add("remover", d);
+        LoopManager::UnbindFromUpdateEvent(loop, FloatHandler::Bind<&Listener::Tick>(victim));
+    }
+};
+
+TEST_F(LoopManagerTest, HandlerUnboundDuringADispatchStillReceivesIt)
+{
+    OtherRemover remover{&journal, loopA, &b};
+    LoopManager::BindToUpdateEvent(loopA, FloatHandler::Bind<&OtherRemover::Tick>(&remover));
+    LoopManager::BindToUpdateEvent(loopA, FloatHandler::Bind<&Listener::Tick>(&b));
+    Step(2, kFrame);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"remover:20", "b:20", "remover:20"}));
+}
+
 TEST_F(LoopManagerTest, UnbindingRemovesEveryRegistrationOfThatInstanceOnly)
 {
     Listener other{&journal, "other"};
