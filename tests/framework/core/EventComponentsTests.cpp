@@ -350,4 +350,3 @@ TEST_F(EventComponentsTest, VisibilityFlagsFollowTheCamerasView)
 }
 
 } // namespace
-
