@@ -22,56 +22,45 @@ Object* Object::FindByInstanceId(InstanceId id)
     return ObjectTable::Resolve(id);
 }
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots()
+InstanceId ObjectTable::Acquire(Object* object)
 {
     if (s_Slots.empty())
     {
         s_Slots.emplace_back();
+        s_Generations.push_back(s_Slots[0].generation + 1); // never matches an id of slot 0
     }
-    return s_Slots;
-}
-
-std::vector<std::uint32_t>& ObjectTable::FreeList()
-{
-    static std::vector<std::uint32_t> free;
-    return free;
-}
-
-InstanceId ObjectTable::Acquire(Object* object)
-{
-    auto& slots = Slots();
-    auto& free = FreeList();
     std::uint32_t index;
-    if (!free.empty())
+    if (!s_FreeList.empty())
     {
-        index = free.back();
-        free.pop_back();
+        index = s_FreeList.back();
+        s_FreeList.pop_back();
     }
     else
     {
-        index = static_cast<std::uint32_t>(slots.size());
-        slots.push_back({});
+        index = static_cast<std::uint32_t>(s_Slots.size());
+        s_Slots.push_back({});
+        s_Generations.push_back(s_Slots[index].generation);
     }
-    slots[index].object = object;
-    return (static_cast<InstanceId>(slots[index].generation) << 32) | index;
+    s_Slots[index].object = object;
+    return (static_cast<InstanceId>(s_Slots[index].generation) << 32) | index;
 }
 
 void ObjectTable::Release(InstanceId id)
 {
     const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
-    auto& slots = Slots();
-    if (index == 0 || index >= slots.size())
+    if (index == 0 || index >= s_Slots.size())
     {
         return;
     }
-    slots[index].object = nullptr;
-    ++slots[index].generation; // every outstanding reference to this slot now reads as null
-    FreeList().push_back(index);
+    s_Slots[index].object = nullptr;
+    ++s_Slots[index].generation; // every outstanding reference to this slot now reads as null
+    s_Generations[index] = s_Slots[index].generation;
+    s_FreeList.push_back(index);
 }
 
 std::size_t ObjectTable::LiveCount()
 {
-    return Slots().size() - 1 - FreeList().size();
+    return s_Slots.empty() ? 0 : s_Slots.size() - 1 - s_FreeList.size();
 }
 
 } // namespace Platform

@@ -66,27 +66,29 @@ public:
     {
         const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
         const auto generation = static_cast<std::uint32_t>(id >> 32);
-        // Read the table directly: this runs for every listener of every hook invocation.
+        // Read the table directly: this runs for every checked reference and hook listener.
         if (index >= s_Slots.size() || s_Slots[index].generation != generation)
         {
             return nullptr;
         }
         return s_Slots[index].object;
     }
-    // Whether the object of an id that was once handed out still exists. No range check: ids
-    // come from Acquire, and the table never shrinks.
+    // Whether the object of an id that was once handed out still exists. Reads only a compact
+    // array of generations, so checking every listener of a long hook costs little memory
+    // traffic. No range check: ids come from Acquire, and the table never shrinks.
     static bool IsAlive(InstanceId id)
     {
-        return s_Slots.data()[id & 0xffffffffu].generation == static_cast<std::uint32_t>(id >> 32);
+        return s_Generations.data()[id & 0xffffffffu] == static_cast<std::uint32_t>(id >> 32);
     }
     static std::size_t LiveCount();
 
 private:
-    // Constant-initialised, so it exists before any object is made and outlives all of them.
+    // Constant-initialised, so they exist before any object is made and outlive all of them.
     // Slot 0 is never used, so id 0 means "none"; Acquire adds it on first use.
+    // s_Generations[i] is always s_Slots[i].generation.
     static constinit inline std::vector<Slot> s_Slots;
-    static std::vector<Slot>& Slots();
-    static std::vector<std::uint32_t>& FreeList();
+    static constinit inline std::vector<std::uint32_t> s_Generations;
+    static constinit inline std::vector<std::uint32_t> s_FreeList;
 };
 
 // A checked, non-owning reference. Reads as null once its target has been destroyed.

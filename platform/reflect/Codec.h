@@ -122,6 +122,9 @@ struct IsRef<Ref<T>> : std::true_type
 };
 
 const EnumInfo& RequireEnum(const std::type_info& type);
+// Flag enumerations: an array of member names combined with bitwise or, and back.
+long long ReadFlags(const EnumInfo& info, const Json& j, ReadContext& ctx);
+Json WriteFlags(const EnumInfo& info, long long value);
 const TypeInfo& RequireRecord(const std::type_info& type);
 float ReadNumber(const Json& json, ReadContext& ctx);
 void ReadFloats(float* out, std::size_t count, const Json& json, ReadContext& ctx, const char* what);
@@ -351,6 +354,11 @@ struct ValueCodec
         if constexpr (std::is_enum_v<T>)
         {
             const EnumInfo& info = detail::RequireEnum(typeid(T));
+            if (info.flags && j.is_array())
+            {
+                v = static_cast<T>(detail::ReadFlags(info, j, ctx));
+                return;
+            }
             const long long* value = j.is_string() ? info.ValueOf(j.get<std::string>()) : nullptr;
             if (!value)
             {
@@ -378,7 +386,13 @@ struct ValueCodec
     {
         if constexpr (std::is_enum_v<T>)
         {
-            const std::string* name = detail::RequireEnum(typeid(T)).NameOf(static_cast<long long>(v));
+            const EnumInfo& info = detail::RequireEnum(typeid(T));
+            if (info.flags)
+            {
+                j = detail::WriteFlags(info, static_cast<long long>(v));
+                return;
+            }
+            const std::string* name = info.NameOf(static_cast<long long>(v));
             j = name ? Json(*name) : Json(static_cast<long long>(v));
         }
         else if constexpr (std::is_base_of_v<HookBase, T>)
@@ -394,8 +408,8 @@ struct ValueCodec
     {
         if constexpr (std::is_enum_v<T>)
         {
-            std::string text = "one of";
             const EnumInfo& info = detail::RequireEnum(typeid(T));
+            std::string text = info.flags ? "an array of" : "one of";
             for (std::size_t i = 0; i < info.members.size(); ++i)
             {
                 text += (i ? ", \"" : " \"") + info.members[i].first + "\"";

@@ -142,6 +142,8 @@ class EnumInfo
 public:
     std::string name;
     std::vector<std::pair<std::string, long long>> members;
+    // Bit flags: files hold an array of member names, combined with bitwise or.
+    bool flags = false;
     const std::string* NameOf(long long value) const;
     const long long* ValueOf(std::string_view member) const;
 };
@@ -290,6 +292,17 @@ public:
             info.members.emplace_back(std::move(member), static_cast<long long>(value));
         }
         m_Enums.emplace(typeid(E), std::move(info));
+    }
+    // An enumeration of bit flags: any combination of members, written as an array of names.
+    template <class E>
+    void Flags(std::string name, std::vector<std::pair<std::string, E>> members)
+    {
+        if (m_Enums.count(typeid(E)))
+        {
+            return;
+        }
+        Enum<E>(std::move(name), std::move(members));
+        m_Enums.at(typeid(E)).flags = true;
     }
 
     const TypeInfo* Find(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/RendererVisibility.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -108,6 +109,7 @@ void Camera::RenderAll(World& world)
         ++c->m_RenderedFrames;
         OnRendered().Invoke(c);
     }
+    RendererVisibility::Update(world, scratch);
 }
 
 } // namespace Platform

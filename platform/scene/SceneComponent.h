@@ -9,7 +9,8 @@
 //   OnPhysicsStep each physics step     OnFrame each frame     OnAfterFrame after each frame's OnFrame
 //   OnDisable     each time it stops being enabled and active (also before destruction)
 //   OnDestroy     once, at the end of the frame in which it was destroyed
-// OnQuit, OnPause and OnFocus are broadcast to every created component.
+// OnQuit, OnPause and OnFocus are broadcast to every created component. OnBecameVisible and
+// OnBecameInvisible reach the components of an object whose renderer changes visibility.
 
 #include <cstdint>
 
@@ -54,11 +55,16 @@ protected:
     virtual void OnQuit() {}
     virtual void OnPause(bool paused) { (void)paused; }
     virtual void OnFocus(bool focused) { (void)focused; }
+    // A renderer of this component's object came into / went out of every camera's view
+    // (see render/RendererVisibility.h); called in the render step of a frame.
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
 
 private:
     friend class World;
     friend class SceneObject;
     friend struct ObjectAccess;
+    friend class RendererVisibility;
 
     SceneObject* m_Object = nullptr;
     std::uint64_t m_CreatedFrame = 0;

@@ -73,4 +73,16 @@ void Button::Click()
     }
 }
 
+void Button::OnPointerDown(const PointerEventData& eventData)
+{
+    (void)eventData;
+    m_Pressed = IsInteractable();
+}
+
+void Button::OnPointerUp(const PointerEventData& eventData)
+{
+    (void)eventData;
+    m_Pressed = false;
+}
+
 } // namespace Platform

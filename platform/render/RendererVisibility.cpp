@@ -1,0 +1,139 @@
+#include "platform/render/RendererVisibility.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "platform/app/Screen.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace Platform
+{
+
+std::unordered_map<InstanceId, RendererVisibility::State>& RendererVisibility::Visible()
+{
+    static std::unordered_map<InstanceId, State> visible;
+    return visible;
+}
+
+bool RendererVisibility::IsVisible(const Renderer& renderer)
+{
+    return Visible().count(renderer.GetInstanceId()) != 0;
+}
+
+bool RendererVisibility::Sees(const Camera& camera, const Vec3& worldPoint)
+{
+    const Vec3 p = glm::inverse(camera.GetObject().GetRotation()) * (worldPoint - camera.GetPosition());
+    if (p.z < camera.m_NearClip || p.z > camera.m_FarClip)
+    {
+        return false;
+    }
+    const float screenAspect =
+        static_cast<float>(Screen::GetWidth()) / static_cast<float>(Screen::GetHeight());
+    const Rect& viewport = camera.m_ViewportRect;
+    const float aspect =
+        viewport.height > 0.0f ? screenAspect * viewport.width / viewport.height : screenAspect;
+    const float halfHeight = camera.m_Orthographic
+                                 ? camera.m_OrthographicSize
+                                 : p.z * std::tan(glm::radians(camera.m_FieldOfView) * 0.5f);
+    return std::abs(p.y) <= halfHeight && std::abs(p.x) <= halfHeight * aspect;
+}
+
+void RendererVisibility::Notify(SceneObject& object, bool visible)
+{
+    const auto& components = object.GetAllComponents();
+    for (std::size_t i = 0; i < components.size(); ++i)
+    {
+        SceneComponent& c = *components[i];
+        if (!c.m_Created || c.IsDestroyRequested())
+        {
+            continue;
+        }
+        try
+        {
+            visible ? c.OnBecameVisible() : c.OnBecameInvisible();
+        }
+        catch (const std::exception& e)
+        {
+            Log::Exception(std::string(visible ? "OnBecameVisible: " : "OnBecameInvisible: ") + e.what(), &c);
+        }
+    }
+}
+
+void RendererVisibility::Visit(SceneObject& object, World& world, const std::vector<Camera*>& cameras,
+                               std::uint64_t frame)
+{
+    if (!object.IsActiveInHierarchy())
+    {
+        return;
+    }
+    for (std::size_t i = 0; i < object.GetAllComponents().size(); ++i)
+    {
+        auto* renderer = dynamic_cast<Renderer*>(object.GetAllComponents()[i].get());
+        if (!renderer || !renderer->IsActiveAndEnabled())
+        {
+            continue;
+        }
+        bool seen = false;
+        for (const Camera* camera : cameras)
+        {
+            if (Sees(*camera, object.GetPosition()))
+            {
+                seen = true;
+                break;
+            }
+        }
+        auto& visible = Visible();
+        const auto it = visible.find(renderer->GetInstanceId());
+        if (seen && it == visible.end())
+        {
+            visible.emplace(renderer->GetInstanceId(), State{Ref<SceneObject>(&object), &world, frame});
+            Notify(object, true);
+        }
+        else if (seen)
+        {
+            it->second.seenFrame = frame;
+        }
+        // Visible entries not seen this frame are dropped after the walk.
+    }
+    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
+    {
+        Visit(*object.GetChild(i), world, cameras, frame);
+    }
+}
+
+void RendererVisibility::Update(World& world, const std::vector<Camera*>& cameras)
+{
+    const std::uint64_t frame = world.Time().frameCount;
+    SceneManager& scenes = world.Scenes();
+    for (std::size_t s = 0; s < scenes.GetSceneCount(); ++s)
+    {
+        Scene* scene = scenes.GetSceneAt(s);
+        for (std::size_t r = 0; r < scene->GetRootCount(); ++r)
+        {
+            Visit(*scene->GetRoot(r), world, cameras, frame);
+        }
+    }
+    auto& visible = Visible();
+    for (auto it = visible.begin(); it != visible.end();)
+    {
+        if (it->second.world != &world || it->second.seenFrame == frame)
+        {
+            ++it;
+            continue;
+        }
+        SceneObject* object = it->second.object.Get();
+        it = visible.erase(it);
+        if (object)
+        {
+            Notify(*object, false);
+        }
+    }
+}
+
+} // namespace Platform
