@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "framework/streaming/StreamingTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -14,6 +15,7 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
+    Corvane::RegisterStreamingTypes();
 }
 
 } // namespace TrussTrainer

@@ -26,10 +26,16 @@ std::string TypeNameOf(const Object& o)
 
 namespace detail
 {
-std::uint64_t CurrentFrameForRoutines() { return g_RoutineFrame; }
+std::uint64_t CurrentFrameForRoutines()
+{
+    return g_RoutineFrame;
+}
 } // namespace detail
 
-World& SceneComponent::GetWorld() const { return m_Object->GetWorld(); }
+World& SceneComponent::GetWorld() const
+{
+    return m_Object->GetWorld();
+}
 
 void SceneComponent::SetEnabled(bool enabled)
 {
@@ -44,9 +50,12 @@ void SceneComponent::SetEnabled(bool enabled)
     }
 }
 
-void SceneComponent::StartRoutine(FrameRoutine routine) { GetWorld().StartRoutine(*this, std::move(routine)); }
+void SceneComponent::StartRoutine(FrameRoutine routine)
+{
+    GetWorld().StartRoutine(*this, std::move(routine));
+}
 
-World::World() : m_Scenes(*this)
+World::World() : m_Scenes(*this), m_Bundles(m_Scenes)
 {
     m_PreviousCurrent = g_Current;
     g_Current = this;
@@ -65,7 +74,10 @@ World::~World()
     }
 }
 
-World* World::Current() { return g_Current; }
+World* World::Current()
+{
+    return g_Current;
+}
 
 void World::SetTimeScale(float scale)
 {
@@ -129,6 +141,7 @@ void World::Step(float deltaSeconds)
 
     // 3. poll
     m_Scenes.Poll();
+    m_Bundles.Poll();
 
     // 4. physics
     m_PhysicsAccumulator += m_Time.deltaTime;
@@ -583,6 +596,7 @@ void World::Shutdown()
     }
     m_Routines.clear();
     m_Scenes.CloseAll();
+    m_Bundles.UnloadAll();
     m_DestroyQueue.clear();
     CompactComponents();
 }

@@ -4,7 +4,8 @@
 //
 //   1. input        the input source reports this frame's keys and mouse
 //   2. time         frame count, scaled and unscaled delta, time
-//   3. poll         scene loads and unloads (and other asynchronous operations) advance
+//   3. poll         scene loads and unloads, content bundle reads (and other asynchronous
+//                   operations) advance
 //   4. physics      zero or more fixed steps: OnPhysicsStep
 //   5. first frame  OnFirstFrame of components created in an earlier frame
 //   6. frame        OnFrame
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle/ContentBundle.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/scene/AssetDatabase.h"
@@ -36,13 +38,13 @@ namespace Platform
 
 struct FrameTime
 {
-    float deltaTime = 0.0f;         // scaled
+    float deltaTime = 0.0f; // scaled
     float unscaledDeltaTime = 0.0f;
-    float timeScale = 1.0f;         // global time scale
-    float fixedDeltaTime = 0.02f;   // length of one physics step (scaled time)
-    double time = 0.0;              // scaled time since start
+    float timeScale = 1.0f;       // global time scale
+    float fixedDeltaTime = 0.02f; // length of one physics step (scaled time)
+    double time = 0.0;            // scaled time since start
     double unscaledTime = 0.0;
-    std::uint64_t frameCount = 0;   // frames stepped so far; the frame being stepped inside Step
+    std::uint64_t frameCount = 0; // frames stepped so far; the frame being stepped inside Step
     bool inPhysicsStep = false;
 };
 
@@ -67,6 +69,7 @@ public:
     Random& GetRandom() { return m_Random; }
     SceneManager& Scenes() { return m_Scenes; }
     AssetDatabase& Assets() { return m_Assets; }
+    ContentBundles& Bundles() { return m_Bundles; }
 
     // --- Objects -----------------------------------------------------------------------------
     // A new object at the origin, a root of `scene` (the active scene when null) or a child of
@@ -119,6 +122,7 @@ private:
     Random m_Random;
     AssetDatabase m_Assets;
     SceneManager m_Scenes;
+    ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
     std::vector<SceneComponent*> m_PendingFirstFrame;
     std::vector<SceneComponent*> m_PendingScratch;
