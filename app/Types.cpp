@@ -1,5 +1,8 @@
 #include "app/App.h"
+#include "framework/debug/DebugTypes.h"
+#include "framework/io/IOTypes.h"
 #include "framework/streaming/StreamingTypes.h"
+#include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -15,6 +18,9 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
+    Corvane::RegisterDebugTypes();
+    Corvane::IO::RegisterIOTypes();
+    Corvane::UI::RegisterUITypes();
     Corvane::RegisterStreamingTypes();
 }
 

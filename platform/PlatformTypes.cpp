@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/ToolkitTypes.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
@@ -61,6 +62,8 @@ void RegisterPlatformTypes()
         .Field("m_OnClick", &Button::m_OnClick)
         .Operation<&Button::Click>("Click")
         .Operation<&Button::SetInteractable>("SetInteractable");
+
+    RegisterToolkitTypes();
 }
 
 } // namespace Platform
