@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "framework/debug/DebugTypes.h"
 #include "framework/io/IOTypes.h"
+#include "framework/io/SaveTypes.h"
 #include "framework/streaming/StreamingTypes.h"
 #include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
@@ -20,6 +21,7 @@ void RegisterAllTypes()
     Platform::RegisterPlatformTypes();
     Corvane::RegisterDebugTypes();
     Corvane::IO::RegisterIOTypes();
+    Corvane::IO::RegisterSaveTypes();
     Corvane::UI::RegisterUITypes();
     Corvane::RegisterStreamingTypes();
 }

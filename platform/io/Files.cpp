@@ -1,5 +1,6 @@
 #include "platform/io/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,10 @@ void Files::WriteAllTextAtomic(const std::string& path, const std::string& text)
     {
         CreateFolder(folder.string());
     }
-    const std::string temporary = path + ".tmp";
+    // A name of its own per write, so that two writers of one file never share a temporary file.
+    static std::atomic<unsigned> s_Counter{0};
+    const std::string temporary =
+        path + "." + std::to_string(::getpid()) + "-" + std::to_string(s_Counter++) + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {

@@ -33,8 +33,9 @@ public:
     // The whole file as bytes. Throws when it cannot be read.
     static std::string ReadAllText(const std::string& path);
     // Replaces the file's content so that the file always holds either the old or the new
-    // content, never a part: the text goes to a temporary file in the same folder, which is
-    // flushed to the disk and then renamed over `path`. Creates the folder when missing.
+    // content, never a part: the text goes to a temporary file of its own in the same folder
+    // ("<path>.<pid>-<n>.tmp"), which is flushed to the disk and then renamed over `path`.
+    // Creates the folder when missing. May be called from any thread.
     // Throws when the file cannot be written; the old content is then left as it was.
     static void WriteAllTextAtomic(const std::string& path, const std::string& text);
     // Deletes the file; a missing file is not an error. Throws when it exists and cannot be deleted.
