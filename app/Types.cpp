@@ -2,6 +2,7 @@
 #include "framework/debug/DebugTypes.h"
 #include "framework/io/IOTypes.h"
 #include "framework/io/SaveTypes.h"
+#include "framework/library/LibraryTypes.h"
 #include "framework/streaming/StreamingTypes.h"
 #include "framework/ui/UITypes.h"
 #include "platform/PlatformTypes.h"
@@ -23,6 +24,7 @@ void RegisterAllTypes()
     Corvane::IO::RegisterIOTypes();
     Corvane::IO::RegisterSaveTypes();
     Corvane::UI::RegisterUITypes();
+    Corvane::RegisterLibraryTypes();
     Corvane::RegisterStreamingTypes();
 }
 

@@ -5,8 +5,11 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
+#include "platform/ui/ColourBlock.h"
+#include "platform/ui/WidgetStyles.h"
 
 namespace Platform
 {
@@ -17,6 +20,9 @@ class Sprite final : public DataAsset
 public:
     std::string m_Texture; // path of the image file, relative to the content folder
     Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    Ref<Texture> m_TextureAsset;      // the texture in memory, when the sprite was made from one
+    Vec2 m_Pivot{0.5f, 0.5f};         // 0..1 within m_Rect
+    float m_PixelsPerUnit = 100.0f;   // texture pixels per scene unit
 };
 
 // Opacity and interaction of a group of widgets: the object and everything below it.
@@ -41,6 +47,7 @@ public:
     Colour m_Colour;
     Ref<Sprite> m_Sprite;
     float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set or loaded
+    ImageType m_Type = ImageType::Simple;
 
     void SetColour(const Colour& colour) { m_Colour = colour; }
     const Colour& GetColour() const { return m_Colour; }
@@ -59,6 +66,8 @@ public:
     std::string m_Text;
     Colour m_Colour{0.2f, 0.2f, 0.2f, 1.0f};
     float m_FontSize = 14.0f;
+    Ref<Font> m_Font; // none: the built-in font
+    TextAnchor m_Alignment = TextAnchor::UpperLeft;
 
     void SetText(const std::string& text) { m_Text = text; }
     const std::string& GetText() const { return m_Text; }
@@ -70,6 +79,10 @@ class Button final : public SceneComponent
 public:
     bool m_Interactable = true;
     EventHook<> m_OnClick;
+    ButtonTransition m_Transition = ButtonTransition::ColourTint;
+    ColourBlock m_Colours;
+    SpriteState m_SpriteState; // used by ButtonTransition::SpriteSwap
+    Ref<Image> m_TargetGraphic; // the image that shows the state
 
     // A pointer click: raises m_OnClick when the button is interactable, enabled and active.
     void Click();
