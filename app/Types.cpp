@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "framework/core/CoreTypes.h"
 #include "framework/debug/DebugTypes.h"
 #include "framework/io/IOTypes.h"
 #include "framework/io/SaveTypes.h"
@@ -20,6 +21,7 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
+    Corvane::RegisterCoreTypes();
     Corvane::RegisterDebugTypes();
     Corvane::IO::RegisterIOTypes();
     Corvane::IO::RegisterSaveTypes();

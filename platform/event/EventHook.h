@@ -187,6 +187,11 @@ public:
         RemoveListener(Handler::template Bind<Member>(instance));
     }
 
+    // Makes room for `count` run-time registrations, so that adding up to that many later
+    // does not allocate.
+    void Reserve(std::size_t count) { m_Entries.reserve(count); }
+    std::size_t GetCapacity() const { return m_Entries.capacity(); }
+
     // Removes every run-time listener.
     void RemoveAllListeners()
     {

@@ -57,7 +57,10 @@ std::string ReadContext::Path() const
     return path;
 }
 
-void ReadContext::Fail(const std::string& message) const { FailAt(Path(), message); }
+void ReadContext::Fail(const std::string& message) const
+{
+    FailAt(Path(), message);
+}
 
 void ReadContext::FailAt(const std::string& path, const std::string& message) const
 {
@@ -131,11 +134,10 @@ void ValueCodec<Quat>::Read(Quat& v, const Json& j, ReadContext& ctx)
 
 Json ValueCodec<Quat>::Schema()
 {
-    return {{"oneOf",
-             Json::array({detail::FloatArraySchema(4),
-                          {{"type", "object"},
-                           {"properties", {{"euler", detail::FloatArraySchema(3)}}},
-                           {"required", Json::array({"euler"})}}})}};
+    return {{"oneOf", Json::array({detail::FloatArraySchema(4),
+                                   {{"type", "object"},
+                                    {"properties", {{"euler", detail::FloatArraySchema(3)}}},
+                                    {"required", Json::array({"euler"})}}})}};
 }
 
 void ValueCodec<Colour>::Read(Colour& v, const Json& j, ReadContext& ctx)
@@ -235,7 +237,9 @@ Json HookSchema()
             {"items",
              {{"type", "object"},
               {"properties",
-               {{"target", {{"type", "string"}}}, {"operation", {{"type", "string"}}}, {"argument", Json::object()}}},
+               {{"target", {{"type", "string"}}},
+                {"operation", {{"type", "string"}}},
+                {"argument", Json::object()}}},
               {"required", Json::array({"target", "operation"})},
               {"additionalProperties", false}}}};
 }
@@ -247,7 +251,45 @@ Json EnumSchema(const EnumInfo& info)
     {
         names.push_back(member.first);
     }
+    if (info.flags)
+    {
+        return {{"type", "array"}, {"items", {{"enum", names}}}};
+    }
     return {{"enum", names}};
+}
+
+long long ReadFlags(const EnumInfo& info, const Json& j, ReadContext& ctx)
+{
+    long long value = 0;
+    for (std::size_t i = 0; i < j.size(); ++i)
+    {
+        ReadContext::Scope scope(ctx, i);
+        const long long* member = j[i].is_string() ? info.ValueOf(j[i].get<std::string>()) : nullptr;
+        if (!member)
+        {
+            std::string names;
+            for (const auto& m : info.members)
+            {
+                names += (names.empty() ? "\"" : ", \"") + m.first + "\"";
+            }
+            ctx.Expected("one of " + names, j[i]);
+        }
+        value |= *member;
+    }
+    return value;
+}
+
+Json WriteFlags(const EnumInfo& info, long long value)
+{
+    Json names = Json::array();
+    for (const auto& [member, bits] : info.members)
+    {
+        if (bits != 0 && (value & bits) == bits)
+        {
+            names.push_back(member);
+        }
+    }
+    return names;
 }
 
 void WriteHookListeners(const HookBase& hook, Json& j)

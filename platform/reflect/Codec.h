@@ -47,7 +47,10 @@ public:
     class Scope
     {
     public:
-        Scope(ReadContext& ctx, std::string segment) : m_Ctx(ctx) { ctx.m_Path.push_back(std::move(segment)); }
+        Scope(ReadContext& ctx, std::string segment) : m_Ctx(ctx)
+        {
+            ctx.m_Path.push_back(std::move(segment));
+        }
         Scope(ReadContext& ctx, std::size_t index) : Scope(ctx, std::to_string(index)) {}
         ~Scope() { m_Ctx.m_Path.pop_back(); }
         Scope(const Scope&) = delete;
@@ -119,6 +122,9 @@ struct IsRef<Ref<T>> : std::true_type
 };
 
 const EnumInfo& RequireEnum(const std::type_info& type);
+// Flag enumerations: an array of member names combined with bitwise or, and back.
+long long ReadFlags(const EnumInfo& info, const Json& j, ReadContext& ctx);
+Json WriteFlags(const EnumInfo& info, long long value);
 const TypeInfo& RequireRecord(const std::type_info& type);
 float ReadNumber(const Json& json, ReadContext& ctx);
 void ReadFloats(float* out, std::size_t count, const Json& json, ReadContext& ctx, const char* what);
@@ -147,7 +153,8 @@ struct ValueCodec<std::int32_t>
     static void Read(std::int32_t& v, const Json& j, ReadContext& ctx)
     {
         if (!j.is_number_integer() || j.get<long long>() < std::numeric_limits<std::int32_t>::min() ||
-            (j.is_number_unsigned() ? j.get<unsigned long long>() > 2147483647ull : j.get<long long>() > 2147483647ll))
+            (j.is_number_unsigned() ? j.get<unsigned long long>() > 2147483647ull
+                                    : j.get<long long>() > 2147483647ll))
         {
             ctx.Expected("a 32-bit integer", j);
         }
@@ -202,7 +209,10 @@ struct ValueCodec<std::string>
 template <>
 struct ValueCodec<Vec2>
 {
-    static void Read(Vec2& v, const Json& j, ReadContext& ctx) { detail::ReadFloats(&v.x, 2, j, ctx, "[x, y]"); }
+    static void Read(Vec2& v, const Json& j, ReadContext& ctx)
+    {
+        detail::ReadFloats(&v.x, 2, j, ctx, "[x, y]");
+    }
     static void Write(const Vec2& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y}); }
     static std::string Describe() { return "[x, y]"; }
     static Json Schema() { return detail::FloatArraySchema(2); }
@@ -211,7 +221,10 @@ struct ValueCodec<Vec2>
 template <>
 struct ValueCodec<Vec3>
 {
-    static void Read(Vec3& v, const Json& j, ReadContext& ctx) { detail::ReadFloats(&v.x, 3, j, ctx, "[x, y, z]"); }
+    static void Read(Vec3& v, const Json& j, ReadContext& ctx)
+    {
+        detail::ReadFloats(&v.x, 3, j, ctx, "[x, y, z]");
+    }
     static void Write(const Vec3& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y, v.z}); }
     static std::string Describe() { return "[x, y, z]"; }
     static Json Schema() { return detail::FloatArraySchema(3); }
@@ -256,7 +269,10 @@ struct ValueCodec<Rect>
     {
         detail::ReadFloats(&v.x, 4, j, ctx, "a rectangle [x, y, width, height]");
     }
-    static void Write(const Rect& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y, v.width, v.height}); }
+    static void Write(const Rect& v, Json& j, WriteContext&)
+    {
+        j = Json::array({v.x, v.y, v.width, v.height});
+    }
     static std::string Describe() { return "a rectangle [x, y, width, height]"; }
     static Json Schema() { return detail::FloatArraySchema(4); }
 };
@@ -311,7 +327,8 @@ struct ValueCodec<Ref<T>>
             ctx.Expected(Describe(), j);
         }
         Ref<T>* where = &v;
-        ctx.Refs().push_back({ctx.Path(), j, &typeid(T), [where](Object* o) { *where = Ref<T>(static_cast<T*>(o)); }});
+        ctx.Refs().push_back(
+            {ctx.Path(), j, &typeid(T), [where](Object* o) { *where = Ref<T>(static_cast<T*>(o)); }});
     }
     static void Write(const Ref<T>& v, Json& j, WriteContext&)
     {
@@ -337,6 +354,11 @@ struct ValueCodec
         if constexpr (std::is_enum_v<T>)
         {
             const EnumInfo& info = detail::RequireEnum(typeid(T));
+            if (info.flags && j.is_array())
+            {
+                v = static_cast<T>(detail::ReadFlags(info, j, ctx));
+                return;
+            }
             const long long* value = j.is_string() ? info.ValueOf(j.get<std::string>()) : nullptr;
             if (!value)
             {
@@ -364,7 +386,13 @@ struct ValueCodec
     {
         if constexpr (std::is_enum_v<T>)
         {
-            const std::string* name = detail::RequireEnum(typeid(T)).NameOf(static_cast<long long>(v));
+            const EnumInfo& info = detail::RequireEnum(typeid(T));
+            if (info.flags)
+            {
+                j = detail::WriteFlags(info, static_cast<long long>(v));
+                return;
+            }
+            const std::string* name = info.NameOf(static_cast<long long>(v));
             j = name ? Json(*name) : Json(static_cast<long long>(v));
         }
         else if constexpr (std::is_base_of_v<HookBase, T>)
@@ -380,8 +408,8 @@ struct ValueCodec
     {
         if constexpr (std::is_enum_v<T>)
         {
-            std::string text = "one of";
             const EnumInfo& info = detail::RequireEnum(typeid(T));
+            std::string text = info.flags ? "an array of" : "one of";
             for (std::size_t i = 0; i < info.members.size(); ++i)
             {
                 text += (i ? ", \"" : " \"") + info.members[i].first + "\"";

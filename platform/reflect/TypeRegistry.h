@@ -142,6 +142,8 @@ class EnumInfo
 public:
     std::string name;
     std::vector<std::pair<std::string, long long>> members;
+    // Bit flags: files hold an array of member names, combined with bitwise or.
+    bool flags = false;
     const std::string* NameOf(long long value) const;
     const long long* ValueOf(std::string_view member) const;
 };
@@ -165,9 +167,13 @@ struct OperationTraits<Op>
 {
     using Owner = C;
     static constexpr ValueKind kKind = ArgTraits<A>::kKind;
-    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static_assert(kKind != ValueKind::Unsupported,
+                  "authored operations take a bool, int32, float, string or object");
     static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
-    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+    static void Invoke(Object* target, ArgRef arg)
+    {
+        (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg));
+    }
 };
 template <class C, class R, R (C::*Op)() const>
 struct OperationTraits<Op>
@@ -183,9 +189,13 @@ struct OperationTraits<Op>
 {
     using Owner = C;
     static constexpr ValueKind kKind = ArgTraits<A>::kKind;
-    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static_assert(kKind != ValueKind::Unsupported,
+                  "authored operations take a bool, int32, float, string or object");
     static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
-    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+    static void Invoke(Object* target, ArgRef arg)
+    {
+        (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg));
+    }
 };
 } // namespace detail
 
@@ -208,7 +218,8 @@ public:
         if (m_Type)
         {
             m_Type->m_Fields.emplace_back(
-                std::move(name), [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
+                std::move(name),
+                [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
                 &CodecFor<M>());
         }
         return *this;
@@ -233,8 +244,8 @@ public:
     {
         if (m_Type)
         {
-            m_Type->m_Validators.push_back(
-                [check = std::move(check)](const void* instance) { check(*static_cast<const T*>(instance)); });
+            m_Type->m_Validators.push_back([check = std::move(check)](const void* instance)
+                                           { check(*static_cast<const T*>(instance)); });
         }
         return *this;
     }
@@ -282,6 +293,17 @@ public:
         }
         m_Enums.emplace(typeid(E), std::move(info));
     }
+    // An enumeration of bit flags: any combination of members, written as an array of names.
+    template <class E>
+    void Flags(std::string name, std::vector<std::pair<std::string, E>> members)
+    {
+        if (m_Enums.count(typeid(E)))
+        {
+            return;
+        }
+        Enum<E>(std::move(name), std::move(members));
+        m_Enums.at(typeid(E)).flags = true;
+    }
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(const std::type_info& type) const;
@@ -307,7 +329,8 @@ private:
         }
         auto type = std::make_unique<TypeInfo>(name, kind, std::type_index(typeid(T)));
         TypeInfo* raw = type.get();
-        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
+                      std::is_default_constructible_v<T>)
         {
             raw->m_Create = [] { return std::unique_ptr<Object>(new T()); };
         }

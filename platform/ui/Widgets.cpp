@@ -7,7 +7,10 @@
 namespace Platform
 {
 
-void CanvasGroup::SetAlpha(float alpha) { m_Alpha = std::clamp(alpha, 0.0f, 1.0f); }
+void CanvasGroup::SetAlpha(float alpha)
+{
+    m_Alpha = std::clamp(alpha, 0.0f, 1.0f);
+}
 
 bool CanvasGroup::IsInteractableInHierarchy() const
 {
@@ -46,7 +49,10 @@ float CanvasGroup::GetAlphaInHierarchy() const
     return alpha;
 }
 
-void Image::SetFillAmount(float amount) { m_FillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount)
+{
+    m_FillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 void Button::Click()
 {
@@ -54,6 +60,18 @@ void Button::Click()
     {
         m_OnClick.Invoke();
     }
+}
+
+void Button::OnPointerDown(const PointerEventData& eventData)
+{
+    (void)eventData;
+    m_Pressed = IsInteractable();
+}
+
+void Button::OnPointerUp(const PointerEventData& eventData)
+{
+    (void)eventData;
+    m_Pressed = false;
 }
 
 } // namespace Platform

@@ -74,7 +74,19 @@ public:
     void SetColour(const Colour& colour) { m_Colour = colour; }
 };
 
-class Button final : public SceneComponent
+// What the user-interface input passes with a pointer notification.
+struct BaseEventData
+{
+    bool used = false; // set by a handler that consumed the event
+};
+
+struct PointerEventData : BaseEventData
+{
+    Vec2 position{0.0f}; // screen position of the pointer
+    int pointerId = 0;
+};
+
+class Button : public SceneComponent
 {
 public:
     bool m_Interactable = true;
@@ -87,6 +99,16 @@ public:
     // A pointer click: raises m_OnClick when the button is interactable, enabled and active.
     void Click();
     void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    bool IsInteractable() const { return m_Interactable && IsActiveAndEnabled(); }
+
+    // The pointer went down on / up from the button (the user-interface input calls these).
+    // The button shows as pressed between the two while it is interactable.
+    virtual void OnPointerDown(const PointerEventData& eventData);
+    virtual void OnPointerUp(const PointerEventData& eventData);
+    bool IsPressed() const { return m_Pressed; }
+
+private:
+    bool m_Pressed = false;
 };
 
 } // namespace Platform

@@ -1,0 +1,48 @@
+#include "framework/core/EditModeBehaviour.h"
+
+#include "framework/core/LoopBinding.h"
+
+namespace Corvane
+{
+
+namespace
+{
+using Self = EditModeCorvaneBehaviour;
+using Handlers = detail::LoopBinding<CorvaneLoop, Self>;
+} // namespace
+
+void EditModeCorvaneBehaviour::OnEnable()
+{
+    RuntimeEnable();
+    if (m_Started)
+    {
+        Bind();
+    }
+}
+
+void EditModeCorvaneBehaviour::OnFirstFrame()
+{
+    m_Started = true;
+    Bind();
+    RuntimeStart();
+}
+
+void EditModeCorvaneBehaviour::Bind()
+{
+    m_RequiresCleanup = true;
+    Handlers::Bind<&Self::RuntimeFixedUpdate, &Self::RuntimeUpdate, &Self::RuntimeLateUpdate, &Self::OnPaused,
+                   &Self::OnResumed, &Self::OnTimeModifierChanged>(m_TickLoop.Get(), this);
+}
+
+void EditModeCorvaneBehaviour::Cleanup()
+{
+    if (!m_RequiresCleanup)
+    {
+        return;
+    }
+    m_RequiresCleanup = false;
+    Handlers::Unbind<&Self::RuntimeFixedUpdate, &Self::RuntimeUpdate, &Self::RuntimeLateUpdate,
+                     &Self::OnPaused, &Self::OnResumed, &Self::OnTimeModifierChanged>(m_TickLoop.Get(), this);
+}
+
+} // namespace Corvane

@@ -1,0 +1,37 @@
+#pragma once
+// The framework's typed hooks: an event hook that passes one value of a fixed type (or none)
+// to its listeners. They are the platform's EventHook under the names that the framework's
+// components use for their authored outputs and for the loop manager's handler lists, so
+// every rule of EventHook holds for them (authored listeners first, identity by target and
+// operation, changes during an invocation take effect for the next one).
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/event/EventHook.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/Widgets.h"
+
+namespace Corvane::Events
+{
+
+using VoidEvent = Platform::EventHook<>;
+using BoolEvent = Platform::EventHook<bool>;
+using FloatEvent = Platform::EventHook<float>;
+using IntEvent = Platform::EventHook<std::int32_t>;
+using StringEvent = Platform::EventHook<std::string>;
+using ColourEvent = Platform::EventHook<Platform::Colour>;
+using DateEvent = Platform::EventHook<std::chrono::system_clock::time_point>;
+using ColliderEvent = Platform::EventHook<Platform::Collider*>;
+using BaseInputEvent = Platform::EventHook<const Platform::BaseEventData&>;
+using PointerInputEvent = Platform::EventHook<const Platform::PointerEventData&>;
+// Normalised timer output.
+using TimerEvent = Platform::EventHook<float>;
+// A state name: sub-state enter, exit and loop point.
+using StateEvent = Platform::EventHook<std::string>;
+// The other collider of an overlap.
+using OverlapEvent = Platform::EventHook<Platform::Collider*>;
+
+} // namespace Corvane::Events
