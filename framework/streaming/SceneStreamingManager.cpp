@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "framework/library/CorvaneLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectText.h"
 #include "platform/scene/World.h"
@@ -13,12 +14,6 @@ namespace Corvane
 
 namespace
 {
-// A held scene load has reached its activation point.
-bool IsReadyToActivate(const Platform::AsyncHandle& operation)
-{
-    return operation && operation->GetProgress() >= 0.9f;
-}
-
 Platform::SceneManager& CurrentScenes()
 {
     Platform::World* world = Platform::World::Current();
@@ -184,12 +179,12 @@ void SceneStreamingManager::TriggerUnloadAllExcept(const SceneList& scenesToKeep
     Instance().UnloadAllExcept(scenesToKeep);
 }
 
-void SceneStreamingManager::BindToFinishedLoading(const Platform::Delegate<>& callback)
+void SceneStreamingManager::BindToFinishedLoading(const Events::VoidEvent::Handler& callback)
 {
     Instance().m_OnLoadingFinishedEvent.AddListener(callback);
 }
 
-void SceneStreamingManager::UnbindFromFinishedLoading(const Platform::Delegate<>& callback)
+void SceneStreamingManager::UnbindFromFinishedLoading(const Events::VoidEvent::Handler& callback)
 {
     Instance().m_OnLoadingFinishedEvent.RemoveListener(callback);
 }
@@ -436,7 +431,7 @@ void SceneStreamingManager::StepLoads(float deltaTime)
                 job.m_Status = StreamingJobStatus::Inactive;
                 m_CurrentJobIndex = -1;
             }
-            else if (IsReadyToActivate(job.m_AsyncOperation))
+            else if (CorvaneLibrary::CheckAsyncOperationIsReadyToActivate(job.m_AsyncOperation))
             {
                 job.m_Status = StreamingJobStatus::WaitingToActivate;
                 m_CurrentJobIndex = -1;

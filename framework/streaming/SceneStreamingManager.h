@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Hooks.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/StreamingSceneObject.h"
 #include "platform/event/EventHook.h"
@@ -87,7 +88,7 @@ public:
     // --- Authored ----------------------------------------------------------------------------
     StreamingManagerState m_CurrentManagerState = StreamingManagerState::AllowStreaming;
     SceneList m_PersistentScenes; // never unloaded by UnloadAllExcept
-    Platform::EventHook<> m_OnLoadingFinishedEvent;
+    Events::VoidEvent m_OnLoadingFinishedEvent;
     float m_MinimumLoadingTime = 3.0f;
     bool m_UseMinimumLoadingTime = false;
     std::int32_t m_SceneLoadCap = 20; // slots per table; not negative
@@ -122,8 +123,8 @@ public:
     static void TriggerReloadScene(StreamingSceneObject* sceneToReload);
     static void TriggerUnloadAllExcept(const SceneList& scenesToKeep);
 
-    static void BindToFinishedLoading(const Platform::Delegate<>& callback);
-    static void UnbindFromFinishedLoading(const Platform::Delegate<>& callback);
+    static void BindToFinishedLoading(const Events::VoidEvent::Handler& callback);
+    static void UnbindFromFinishedLoading(const Events::VoidEvent::Handler& callback);
     // Whether the platform reports the open scene of that name as loaded.
     static bool CheckSceneIsLoaded(const StreamingSceneObject* sceneToCheck);
 

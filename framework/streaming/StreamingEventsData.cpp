@@ -43,11 +43,11 @@ void StreamingEventsData::TriggerUnloadAllExcept(const SceneList& scenesToKeep)
 {
     SceneStreamingManager::TriggerUnloadAllExcept(scenesToKeep);
 }
-void StreamingEventsData::BindToFinishedLoading(const Platform::Delegate<>& callback)
+void StreamingEventsData::BindToFinishedLoading(const Events::VoidEvent::Handler& callback)
 {
     SceneStreamingManager::BindToFinishedLoading(callback);
 }
-void StreamingEventsData::UnbindFromFinishedLoading(const Platform::Delegate<>& callback)
+void StreamingEventsData::UnbindFromFinishedLoading(const Events::VoidEvent::Handler& callback)
 {
     SceneStreamingManager::UnbindFromFinishedLoading(callback);
 }

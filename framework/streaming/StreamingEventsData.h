@@ -25,8 +25,8 @@ public:
     void TriggerLoadAreas(const AreaList& areasToLoad);
     void TriggerUnloadAreas(const AreaList& areasToUnload);
     void TriggerUnloadAllExcept(const SceneList& scenesToKeep);
-    void BindToFinishedLoading(const Platform::Delegate<>& callback);
-    void UnbindFromFinishedLoading(const Platform::Delegate<>& callback);
+    void BindToFinishedLoading(const Events::VoidEvent::Handler& callback);
+    void UnbindFromFinishedLoading(const Events::VoidEvent::Handler& callback);
 };
 
 // An object template and a scale; a record for authored data (nothing here reads it).
