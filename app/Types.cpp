@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "framework/core/CoreTypes.h"
 #include "framework/debug/DebugTypes.h"
+#include "framework/fade/FadeTypes.h"
 #include "framework/io/IOTypes.h"
 #include "framework/io/SaveTypes.h"
 #include "framework/library/LibraryTypes.h"
@@ -28,6 +29,7 @@ void RegisterAllTypes()
     Corvane::UI::RegisterUITypes();
     Corvane::RegisterLibraryTypes();
     Corvane::RegisterStreamingTypes();
+    Corvane::RegisterFadeTypes();
 }
 
 } // namespace TrussTrainer
