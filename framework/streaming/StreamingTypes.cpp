@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "framework/streaming/AssetBundleManager.h"
+#include "framework/streaming/CorvaneSettingsObject.h"
 #include "framework/streaming/GameSeed.h"
 #include "framework/streaming/SceneListEvents.h"
 #include "framework/streaming/SceneStreamingManager.h"
@@ -106,6 +107,15 @@ void RegisterStreamingTypes()
         .Field("m_StreamingEvents", &GameSeed::m_StreamingEvents)
         .Field("m_OnCoreLoaded", &GameSeed::m_OnCoreLoaded)
         .Operation<&GameSeed::SproutGame>("SproutGame");
+
+    r.Record<CorvaneSettings>("Corvane::CorvaneSettings")
+        .Field("m_StringSettings", &CorvaneSettings::m_StringSettings)
+        .Field("m_FloatSettings", &CorvaneSettings::m_FloatSettings)
+        .Field("m_IntSettings", &CorvaneSettings::m_IntSettings)
+        .Field("m_BoolSettings", &CorvaneSettings::m_BoolSettings);
+    r.Asset<CorvaneSettingsObject>("Corvane::CorvaneSettingsObject")
+        .Base<DataAsset>()
+        .Field("m_CorvaneSettings", &CorvaneSettingsObject::m_CorvaneSettings);
 }
 
 } // namespace Corvane
