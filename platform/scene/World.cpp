@@ -26,16 +26,10 @@ std::string TypeNameOf(const Object& o)
 
 namespace detail
 {
-std::uint64_t CurrentFrameForRoutines()
-{
-    return g_RoutineFrame;
-}
+std::uint64_t CurrentFrameForRoutines() { return g_RoutineFrame; }
 } // namespace detail
 
-World& SceneComponent::GetWorld() const
-{
-    return m_Object->GetWorld();
-}
+World& SceneComponent::GetWorld() const { return m_Object->GetWorld(); }
 
 void SceneComponent::SetEnabled(bool enabled)
 {
@@ -50,10 +44,7 @@ void SceneComponent::SetEnabled(bool enabled)
     }
 }
 
-void SceneComponent::StartRoutine(FrameRoutine routine)
-{
-    GetWorld().StartRoutine(*this, std::move(routine));
-}
+void SceneComponent::StartRoutine(FrameRoutine routine) { GetWorld().StartRoutine(*this, std::move(routine)); }
 
 World::World() : m_Scenes(*this), m_Bundles(m_Scenes)
 {
@@ -74,10 +65,7 @@ World::~World()
     }
 }
 
-World* World::Current()
-{
-    return g_Current;
-}
+World* World::Current() { return g_Current; }
 
 void World::SetTimeScale(float scale)
 {

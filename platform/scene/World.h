@@ -38,13 +38,13 @@ namespace Platform
 
 struct FrameTime
 {
-    float deltaTime = 0.0f; // scaled
+    float deltaTime = 0.0f;         // scaled
     float unscaledDeltaTime = 0.0f;
-    float timeScale = 1.0f;       // global time scale
-    float fixedDeltaTime = 0.02f; // length of one physics step (scaled time)
-    double time = 0.0;            // scaled time since start
+    float timeScale = 1.0f;         // global time scale
+    float fixedDeltaTime = 0.02f;   // length of one physics step (scaled time)
+    double time = 0.0;              // scaled time since start
     double unscaledTime = 0.0;
-    std::uint64_t frameCount = 0; // frames stepped so far; the frame being stepped inside Step
+    std::uint64_t frameCount = 0;   // frames stepped so far; the frame being stepped inside Step
     bool inPhysicsStep = false;
 };
 
