@@ -1,8 +1,11 @@
 #include "app/App.h"
 #include "framework/core/CoreTypes.h"
 #include "framework/debug/DebugTypes.h"
+#include "framework/fade/FadeTypes.h"
 #include "framework/io/IOTypes.h"
+#include "framework/io/SaveTypes.h"
 #include "framework/library/LibraryTypes.h"
+#include "framework/streaming/StreamingTypes.h"
 #include "framework/ui/UITypes.h"
 #include "lesson/LessonTypes.h"
 #include "platform/PlatformTypes.h"
@@ -23,8 +26,11 @@ void RegisterAllTypes()
     Corvane::RegisterCoreTypes();
     Corvane::RegisterDebugTypes();
     Corvane::IO::RegisterIOTypes();
+    Corvane::IO::RegisterSaveTypes();
     Corvane::UI::RegisterUITypes();
     Corvane::RegisterLibraryTypes();
+    Corvane::RegisterStreamingTypes();
+    Corvane::RegisterFadeTypes();
     RegisterLessonTypes();
 }
 

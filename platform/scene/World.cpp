@@ -60,7 +60,7 @@ void SceneComponent::StartRoutine(FrameRoutine routine)
     GetWorld().StartRoutine(*this, std::move(routine));
 }
 
-World::World() : m_Scenes(*this)
+World::World() : m_Scenes(*this), m_Bundles(m_Scenes)
 {
     LiveWorlds().push_back(this);
     m_Components.reserve(256);
@@ -146,6 +146,7 @@ void World::Step(float deltaSeconds)
 
     // 3. poll
     m_Scenes.Poll();
+    m_Bundles.Poll();
 
     // 4. physics
     m_PhysicsAccumulator += m_Time.deltaTime;
@@ -631,6 +632,7 @@ void World::Shutdown()
     }
     m_Routines.clear();
     m_Scenes.CloseAll();
+    m_Bundles.UnloadAll();
     m_DestroyQueue.clear();
     CompactComponents();
 }

@@ -4,7 +4,8 @@
 //
 //   1. input        the input source reports this frame's keys and mouse
 //   2. time         frame count, scaled and unscaled delta, time
-//   3. poll         scene loads and unloads (and other asynchronous operations) advance
+//   3. poll         scene loads and unloads, content bundle reads (and other asynchronous
+//                   operations) advance
 //   4. physics      zero or more fixed steps: OnPhysicsStep
 //   5. first frame  OnFirstFrame of components created in an earlier frame
 //   6. frame        OnFrame
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle/ContentBundle.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/scene/AssetDatabase.h"
@@ -68,6 +70,7 @@ public:
     Random& GetRandom() { return m_Random; }
     SceneManager& Scenes() { return m_Scenes; }
     AssetDatabase& Assets() { return m_Assets; }
+    ContentBundles& Bundles() { return m_Bundles; }
 
     // --- Objects -----------------------------------------------------------------------------
     // A new object at the origin, a root of `scene` (the active scene when null) or a child of
@@ -123,6 +126,7 @@ private:
     Random m_Random;
     AssetDatabase m_Assets;
     SceneManager m_Scenes;
+    ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
     std::vector<SceneComponent*> m_PendingFirstFrame;
     std::vector<SceneComponent*> m_PendingScratch;

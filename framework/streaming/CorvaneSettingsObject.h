@@ -1,0 +1,31 @@
+#pragma once
+// The project's settings asset for the authoring side: four typed setting lists. Nothing in
+// the running application reads it.
+
+#include <string>
+#include <vector>
+
+#include "framework/io/SettingsList.h"
+#include "platform/scene/DataAsset.h"
+
+namespace Corvane
+{
+
+struct CorvaneSettings
+{
+    std::vector<IO::StringSetting> m_StringSettings;
+    std::vector<IO::FloatSetting> m_FloatSettings;
+    std::vector<IO::IntSetting> m_IntSettings;
+    std::vector<IO::BoolSetting> m_BoolSettings;
+};
+
+class CorvaneSettingsObject : public Platform::DataAsset
+{
+public:
+    static inline const std::string s_ProjectSettingsPath =
+        "Assets/Internal/Data/Editor/ProjectSettings.asset";
+
+    CorvaneSettings m_CorvaneSettings;
+};
+
+} // namespace Corvane
