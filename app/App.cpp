@@ -2,17 +2,20 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
+#include "app/HeadTrack.h"
+#include "app/LessonRunner.h"
+#include "app/Trainee.h"
+#include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace TrussTrainer
 {
 
-namespace
-{
 std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
 {
     std::vector<std::string> files;
@@ -32,7 +35,77 @@ std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
     std::sort(files.begin(), files.end());
     return files;
 }
+
+namespace
+{
+// Replays a recorded head track; the run ends after its last sample.
+class TrackPlayer final : public HeadDriver
+{
+public:
+    explicit TrackPlayer(const HeadTrack& track) : m_Track(track) {}
+    bool Pose(double time, Platform::Quat& rotation) override
+    {
+        if (time > m_Track.GetEndTime() + 1e-9)
+        {
+            return false;
+        }
+        rotation = m_Track.Sample(time);
+        return true;
+    }
+
+private:
+    const HeadTrack& m_Track;
+};
 } // namespace
+
+int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err)
+{
+    try
+    {
+        // Everything that can be refused is read and checked before the lesson starts.
+        if (!options.recordFile.empty())
+        {
+            const std::filesystem::path folder =
+                std::filesystem::absolute(std::filesystem::path(options.recordFile)).parent_path();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+            {
+                throw std::runtime_error(options.recordFile + ": cannot write the head track: no folder " +
+                                         folder.string());
+            }
+        }
+        std::optional<HeadTrack> track;
+        if (!options.gazeFile.empty())
+        {
+            track = HeadTrack::Load(options.gazeFile);
+        }
+        LessonRunner runner(options.contentDir);
+        runner.Start();
+        HeadTrack recorded;
+        LessonResults results;
+        if (track)
+        {
+            TrackPlayer player(*track);
+            results = runner.Run(player, options.recordFile.empty() ? nullptr : &recorded);
+        }
+        else
+        {
+            Trainee trainee(runner.GetScene(), runner.GetHead(), Trainee::StandardPlan());
+            results = runner.Run(trainee, options.recordFile.empty() ? nullptr : &recorded);
+        }
+        if (!options.recordFile.empty())
+        {
+            recorded.Save(options.recordFile);
+        }
+        out << (options.json ? FormatJson(results) : FormatBoard(results));
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        err << "truss-trainer: " << e.what() << "\n";
+        return 1;
+    }
+}
 
 int Validate(const std::vector<std::string>& files, const std::string& contentDir, std::ostream& out,
              std::ostream& err)
@@ -64,10 +137,12 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     // The shipped assets that are not being checked themselves, so that scenes can name them.
     for (const std::string& file : ContentAssetFiles(contentDir))
     {
-        const bool checked = std::any_of(assets.begin(), assets.end(), [&](const auto& a) {
-            std::error_code ec;
-            return std::filesystem::equivalent(a.first, file, ec);
-        });
+        const bool checked = std::any_of(assets.begin(), assets.end(),
+                                         [&](const auto& a)
+                                         {
+                                             std::error_code ec;
+                                             return std::filesystem::equivalent(a.first, file, ec);
+                                         });
         if (!checked)
         {
             try
@@ -84,7 +159,8 @@ int Validate(const std::vector<std::string>& files, const std::string& contentDi
     {
         try
         {
-            Platform::PreparedAssets prepared = Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
+            Platform::PreparedAssets prepared =
+                Platform::SceneLoader::PrepareAssets(world.Assets(), document, file);
             for (auto& [id, asset] : prepared.assets)
             {
                 world.Assets().Add(id, std::move(asset));
@@ -117,12 +193,23 @@ int RunApp(int argc, char** argv)
 {
     CLI::App app{"truss-trainer: roof truss placement training, run headless"};
     app.require_subcommand(0, 1);
+    // One line per error: what was wrong with the command line.
+    app.failure_message([](const CLI::App*, const CLI::Error& e)
+                        { return "truss-trainer: " + std::string(e.what()) + "\n"; });
     std::string contentDir = TRUSS_CONTENT_DIR;
-    app.add_option("--content", contentDir, "Folder of the application's content")->check(CLI::ExistingDirectory);
+    app.add_option("--content", contentDir, "Folder of the application's content")
+        ->check(CLI::ExistingDirectory);
+
+    LessonOptions lesson;
+    app.add_option("--gaze", lesson.gazeFile, "Replay a recorded head track (docs/head-track.md)");
+    app.add_option("--record-gaze", lesson.recordFile, "Write the head track of this run to FILE");
+    app.add_flag("--json", lesson.json, "Print the results as JSON");
 
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
     validate->add_option("files", files, "Scene and asset files")->required();
+    CLI::App* schema =
+        app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
 
     try
     {
@@ -136,8 +223,14 @@ int RunApp(int argc, char** argv)
     {
         return Validate(files, contentDir, std::cout, std::cerr);
     }
-    std::cerr << "truss-trainer: the lesson is not available in this build\n";
-    return 1;
+    if (schema->parsed())
+    {
+        RegisterAllTypes();
+        std::cout << Platform::MakeFileSchema().dump(2) << "\n";
+        return 0;
+    }
+    lesson.contentDir = contentDir;
+    return RunLesson(lesson, std::cout, std::cerr);
 }
 
 } // namespace TrussTrainer

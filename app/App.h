@@ -17,6 +17,21 @@ int RunApp(int argc, char** argv);
 int Validate(const std::vector<std::string>& files, const std::string& contentDir, std::ostream& out,
              std::ostream& err);
 
+struct LessonOptions
+{
+    std::string contentDir;
+    std::string gazeFile;   // replay this head track instead of the built-in trainee
+    std::string recordFile; // write the head track of the run here
+    bool json = false;      // results as JSON instead of the board
+};
+
+// The main job: runs the lesson headless with the built-in trainee or a recorded head track and
+// prints the results board and the scores. Returns 0, or 1 after one error line on `err`.
+int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err);
+
+// The asset files of the content folder ("assets/*.json"), sorted by path.
+std::vector<std::string> ContentAssetFiles(const std::string& contentDir);
+
 // Registers every reflected type of the application.
 void RegisterAllTypes();
 

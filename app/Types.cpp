@@ -1,4 +1,9 @@
 #include "app/App.h"
+#include "framework/debug/DebugTypes.h"
+#include "framework/io/IOTypes.h"
+#include "framework/library/LibraryTypes.h"
+#include "framework/ui/UITypes.h"
+#include "lesson/LessonTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
@@ -14,6 +19,11 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
+    Corvane::RegisterDebugTypes();
+    Corvane::IO::RegisterIOTypes();
+    Corvane::UI::RegisterUITypes();
+    Corvane::RegisterLibraryTypes();
+    RegisterLessonTypes();
 }
 
 } // namespace TrussTrainer

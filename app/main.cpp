@@ -1,3 +1,6 @@
 #include "app/App.h"
 
-int main(int argc, char** argv) { return TrussTrainer::RunApp(argc, argv); }
+int main(int argc, char** argv)
+{
+    return TrussTrainer::RunApp(argc, argv);
+}

@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/ToolkitTypes.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
@@ -25,16 +26,28 @@ void RegisterPlatformTypes()
         .Field("m_Depth", &Camera::m_Depth)
         .Field("m_BackgroundColour", &Camera::m_BackgroundColour)
         .Field("m_Orthographic", &Camera::m_Orthographic)
-        .Field("m_OrthographicSize", &Camera::m_OrthographicSize);
+        .Field("m_OrthographicSize", &Camera::m_OrthographicSize)
+        .Field("m_ViewportRect", &Camera::m_ViewportRect)
+        .Field("m_UseOcclusionCulling", &Camera::m_UseOcclusionCulling)
+        .Field("m_AllowHDR", &Camera::m_AllowHDR)
+        .Field("m_AllowMSAA", &Camera::m_AllowMSAA);
 
     r.Component<Collider>("Collider")
         .Base<SceneComponent>()
         .Field("m_IsTrigger", &Collider::m_IsTrigger)
         .Field("m_Center", &Collider::m_Center);
     r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("m_Size", &BoxCollider::m_Size);
-    r.Component<SphereCollider>("SphereCollider").Base<Collider>().Field("m_Radius", &SphereCollider::m_Radius);
+    r.Component<SphereCollider>("SphereCollider")
+        .Base<Collider>()
+        .Field("m_Radius", &SphereCollider::m_Radius);
 
-    r.Asset<Sprite>("Sprite").Base<DataAsset>().Field("m_Texture", &Sprite::m_Texture).Field("m_Rect", &Sprite::m_Rect);
+    r.Asset<Sprite>("Sprite")
+        .Base<DataAsset>()
+        .Field("m_Texture", &Sprite::m_Texture)
+        .Field("m_Rect", &Sprite::m_Rect)
+        .Field("m_TextureAsset", &Sprite::m_TextureAsset)
+        .Field("m_Pivot", &Sprite::m_Pivot)
+        .Field("m_PixelsPerUnit", &Sprite::m_PixelsPerUnit);
     r.Component<CanvasGroup>("CanvasGroup")
         .Base<SceneComponent>()
         .Field("m_Alpha", &CanvasGroup::m_Alpha)
@@ -47,6 +60,7 @@ void RegisterPlatformTypes()
         .Field("m_Colour", &Image::m_Colour)
         .Field("m_Sprite", &Image::m_Sprite)
         .Field("m_FillAmount", &Image::m_FillAmount)
+        .Field("m_Type", &Image::m_Type)
         .Operation<&Image::SetFillAmount>("SetFillAmount")
         .Operation<&Image::SetSprite>("SetSprite");
     r.Component<Text>("Text")
@@ -54,13 +68,21 @@ void RegisterPlatformTypes()
         .Field("m_Text", &Text::m_Text)
         .Field("m_Colour", &Text::m_Colour)
         .Field("m_FontSize", &Text::m_FontSize)
+        .Field("m_Font", &Text::m_Font)
+        .Field("m_Alignment", &Text::m_Alignment)
         .Operation<&Text::SetText>("SetText");
     r.Component<Button>("Button")
         .Base<SceneComponent>()
         .Field("m_Interactable", &Button::m_Interactable)
         .Field("m_OnClick", &Button::m_OnClick)
+        .Field("m_Transition", &Button::m_Transition)
+        .Field("m_Colours", &Button::m_Colours)
+        .Field("m_SpriteState", &Button::m_SpriteState)
+        .Field("m_TargetGraphic", &Button::m_TargetGraphic)
         .Operation<&Button::Click>("Click")
         .Operation<&Button::SetInteractable>("SetInteractable");
+
+    RegisterToolkitTypes();
 }
 
 } // namespace Platform

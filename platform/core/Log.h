@@ -33,12 +33,18 @@ struct LogLine
 class Log
 {
 public:
-    static void Info(std::string_view text, Object* context = nullptr) { Write(LogLevel::Info, text, context); }
+    static void Info(std::string_view text, Object* context = nullptr)
+    {
+        Write(LogLevel::Info, text, context);
+    }
     static void Warning(std::string_view text, Object* context = nullptr)
     {
         Write(LogLevel::Warning, text, context);
     }
-    static void Error(std::string_view text, Object* context = nullptr) { Write(LogLevel::Error, text, context); }
+    static void Error(std::string_view text, Object* context = nullptr)
+    {
+        Write(LogLevel::Error, text, context);
+    }
     static void Assert(std::string_view text, Object* context = nullptr)
     {
         Write(LogLevel::Assert, text, context);

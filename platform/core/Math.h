@@ -18,7 +18,10 @@ inline constexpr Vec3 kForward{0.0f, 0.0f, 1.0f};
 inline constexpr Vec3 kRight{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 kUp{0.0f, 1.0f, 0.0f};
 
-inline Quat IdentityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat IdentityRotation()
+{
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Rotation from Euler angles in degrees, applied Z, then X, then Y.
 Quat FromEuler(const Vec3& degrees);

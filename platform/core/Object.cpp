@@ -7,16 +7,28 @@ namespace Platform
 
 Object::Object() : m_InstanceId(ObjectTable::Acquire(this)) {}
 
-Object::~Object() { ObjectTable::Release(m_InstanceId); }
+Object::~Object()
+{
+    ObjectTable::Release(m_InstanceId);
+}
 
-const TypeInfo* Object::GetType() const { return TypeRegistry::Get().Find(typeid(*this)); }
+const TypeInfo* Object::GetType() const
+{
+    return TypeRegistry::Get().Find(typeid(*this));
+}
 
-Object* Object::FindByInstanceId(InstanceId id) { return ObjectTable::Resolve(id); }
+Object* Object::FindByInstanceId(InstanceId id)
+{
+    return ObjectTable::Resolve(id);
+}
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots()
 {
-    static std::vector<Slot> slots(1); // slot 0 is never used, so id 0 means "none"
-    return slots;
+    if (s_Slots.empty())
+    {
+        s_Slots.emplace_back();
+    }
+    return s_Slots;
 }
 
 std::vector<std::uint32_t>& ObjectTable::FreeList()
@@ -57,6 +69,9 @@ void ObjectTable::Release(InstanceId id)
     FreeList().push_back(index);
 }
 
-std::size_t ObjectTable::LiveCount() { return Slots().size() - 1 - FreeList().size(); }
+std::size_t ObjectTable::LiveCount()
+{
+    return Slots().size() - 1 - FreeList().size();
+}
 
 } // namespace Platform

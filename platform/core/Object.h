@@ -66,16 +66,25 @@ public:
     {
         const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
         const auto generation = static_cast<std::uint32_t>(id >> 32);
-        auto& slots = Slots();
-        if (index >= slots.size() || slots[index].generation != generation)
+        // Read the table directly: this runs for every listener of every hook invocation.
+        if (index >= s_Slots.size() || s_Slots[index].generation != generation)
         {
             return nullptr;
         }
-        return slots[index].object;
+        return s_Slots[index].object;
+    }
+    // Whether the object of an id that was once handed out still exists. No range check: ids
+    // come from Acquire, and the table never shrinks.
+    static bool IsAlive(InstanceId id)
+    {
+        return s_Slots.data()[id & 0xffffffffu].generation == static_cast<std::uint32_t>(id >> 32);
     }
     static std::size_t LiveCount();
 
 private:
+    // Constant-initialised, so it exists before any object is made and outlives all of them.
+    // Slot 0 is never used, so id 0 means "none"; Acquire adds it on first use.
+    static constinit inline std::vector<Slot> s_Slots;
     static std::vector<Slot>& Slots();
     static std::vector<std::uint32_t>& FreeList();
 };

@@ -24,9 +24,15 @@ std::uint32_t Random::NextUInt()
     return m_State[3];
 }
 
-float Random::Value() { return static_cast<float>(NextUInt() & 0x7fffffu) / static_cast<float>(0x7fffffu); }
+float Random::Value()
+{
+    return static_cast<float>(NextUInt() & 0x7fffffu) / static_cast<float>(0x7fffffu);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max)
+{
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max)
 {

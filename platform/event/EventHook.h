@@ -75,7 +75,7 @@ public:
     }
 
     // False when the target was an object that has since been destroyed.
-    bool IsTargetAlive() const { return m_Guard == kNoInstance || ObjectTable::Resolve(m_Guard) != nullptr; }
+    bool IsTargetAlive() const { return m_Guard == kNoInstance || ObjectTable::IsAlive(m_Guard); }
     void operator()(Args... args) const { m_Stub(m_Instance, std::forward<Args>(args)...); }
     explicit operator bool() const { return m_Stub != nullptr; }
     void* GetInstance() const { return m_Instance; }
@@ -157,7 +157,7 @@ public:
     }
 
     // Appends a run-time listener.
-    void AddListener(const Handler& handler) { m_Entries.push_back({handler, 0}); }
+    void AddListener(const Handler& handler) { m_Entries.push_back({handler, kRegistered}); }
     template <auto Member, class C>
     void AddListener(C* instance)
     {
@@ -174,7 +174,7 @@ public:
         }
         for (Entry& e : m_Entries)
         {
-            if (e.removedAfter == 0 && e.handler == handler)
+            if (e.removedAfter == kRegistered && e.handler == handler)
             {
                 e.removedAfter = m_Serial; // still owed to the invocations already running
                 m_HasRemoved = true;
@@ -197,7 +197,7 @@ public:
         }
         for (Entry& e : m_Entries)
         {
-            if (e.removedAfter == 0)
+            if (e.removedAfter == kRegistered)
             {
                 e.removedAfter = m_Serial;
                 m_HasRemoved = true;
@@ -211,7 +211,7 @@ public:
         std::size_t n = 0;
         for (const Entry& e : m_Entries)
         {
-            n += e.removedAfter == 0 ? 1 : 0;
+            n += e.removedAfter == kRegistered ? 1 : 0;
         }
         return n;
     }
@@ -219,7 +219,7 @@ public:
     {
         for (const Entry& e : m_Entries)
         {
-            if (e.removedAfter == 0 && e.handler == handler)
+            if (e.removedAfter == kRegistered && e.handler == handler)
             {
                 return true;
             }
@@ -260,24 +260,26 @@ public:
         {
             // Index again on every turn: a listener may have grown the list.
             const Entry& e = m_Entries[i];
-            if ((e.removedAfter == 0 || serial <= e.removedAfter) && e.handler.IsTargetAlive())
+            if (serial <= e.removedAfter && e.handler.IsTargetAlive()) [[likely]]
             {
-                Handler handler = e.handler;
-                handler(args...);
+                // The call reads the target and operation before it runs, so the list may grow
+                // (and move) during it.
+                e.handler(args...);
             }
         }
     }
 
 private:
+    static constexpr std::uint64_t kRegistered = UINT64_MAX;
     struct Entry
     {
         Handler handler;
-        std::uint64_t removedAfter; // 0 while registered; else the last invocation still owed
+        std::uint64_t removedAfter; // kRegistered; once removed, the last invocation still owed
     };
 
     void Compact()
     {
-        std::erase_if(m_Entries, [](const Entry& e) { return e.removedAfter != 0; });
+        std::erase_if(m_Entries, [](const Entry& e) { return e.removedAfter != kRegistered; });
         m_HasRemoved = false;
     }
 

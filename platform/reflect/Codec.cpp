@@ -57,7 +57,10 @@ std::string ReadContext::Path() const
     return path;
 }
 
-void ReadContext::Fail(const std::string& message) const { FailAt(Path(), message); }
+void ReadContext::Fail(const std::string& message) const
+{
+    FailAt(Path(), message);
+}
 
 void ReadContext::FailAt(const std::string& path, const std::string& message) const
 {
@@ -131,11 +134,10 @@ void ValueCodec<Quat>::Read(Quat& v, const Json& j, ReadContext& ctx)
 
 Json ValueCodec<Quat>::Schema()
 {
-    return {{"oneOf",
-             Json::array({detail::FloatArraySchema(4),
-                          {{"type", "object"},
-                           {"properties", {{"euler", detail::FloatArraySchema(3)}}},
-                           {"required", Json::array({"euler"})}}})}};
+    return {{"oneOf", Json::array({detail::FloatArraySchema(4),
+                                   {{"type", "object"},
+                                    {"properties", {{"euler", detail::FloatArraySchema(3)}}},
+                                    {"required", Json::array({"euler"})}}})}};
 }
 
 void ValueCodec<Colour>::Read(Colour& v, const Json& j, ReadContext& ctx)
@@ -235,7 +237,9 @@ Json HookSchema()
             {"items",
              {{"type", "object"},
               {"properties",
-               {{"target", {{"type", "string"}}}, {"operation", {{"type", "string"}}}, {"argument", Json::object()}}},
+               {{"target", {{"type", "string"}}},
+                {"operation", {{"type", "string"}}},
+                {"argument", Json::object()}}},
               {"required", Json::array({"target", "operation"})},
               {"additionalProperties", false}}}};
 }

@@ -47,7 +47,10 @@ public:
     class Scope
     {
     public:
-        Scope(ReadContext& ctx, std::string segment) : m_Ctx(ctx) { ctx.m_Path.push_back(std::move(segment)); }
+        Scope(ReadContext& ctx, std::string segment) : m_Ctx(ctx)
+        {
+            ctx.m_Path.push_back(std::move(segment));
+        }
         Scope(ReadContext& ctx, std::size_t index) : Scope(ctx, std::to_string(index)) {}
         ~Scope() { m_Ctx.m_Path.pop_back(); }
         Scope(const Scope&) = delete;
@@ -147,7 +150,8 @@ struct ValueCodec<std::int32_t>
     static void Read(std::int32_t& v, const Json& j, ReadContext& ctx)
     {
         if (!j.is_number_integer() || j.get<long long>() < std::numeric_limits<std::int32_t>::min() ||
-            (j.is_number_unsigned() ? j.get<unsigned long long>() > 2147483647ull : j.get<long long>() > 2147483647ll))
+            (j.is_number_unsigned() ? j.get<unsigned long long>() > 2147483647ull
+                                    : j.get<long long>() > 2147483647ll))
         {
             ctx.Expected("a 32-bit integer", j);
         }
@@ -202,7 +206,10 @@ struct ValueCodec<std::string>
 template <>
 struct ValueCodec<Vec2>
 {
-    static void Read(Vec2& v, const Json& j, ReadContext& ctx) { detail::ReadFloats(&v.x, 2, j, ctx, "[x, y]"); }
+    static void Read(Vec2& v, const Json& j, ReadContext& ctx)
+    {
+        detail::ReadFloats(&v.x, 2, j, ctx, "[x, y]");
+    }
     static void Write(const Vec2& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y}); }
     static std::string Describe() { return "[x, y]"; }
     static Json Schema() { return detail::FloatArraySchema(2); }
@@ -211,7 +218,10 @@ struct ValueCodec<Vec2>
 template <>
 struct ValueCodec<Vec3>
 {
-    static void Read(Vec3& v, const Json& j, ReadContext& ctx) { detail::ReadFloats(&v.x, 3, j, ctx, "[x, y, z]"); }
+    static void Read(Vec3& v, const Json& j, ReadContext& ctx)
+    {
+        detail::ReadFloats(&v.x, 3, j, ctx, "[x, y, z]");
+    }
     static void Write(const Vec3& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y, v.z}); }
     static std::string Describe() { return "[x, y, z]"; }
     static Json Schema() { return detail::FloatArraySchema(3); }
@@ -256,7 +266,10 @@ struct ValueCodec<Rect>
     {
         detail::ReadFloats(&v.x, 4, j, ctx, "a rectangle [x, y, width, height]");
     }
-    static void Write(const Rect& v, Json& j, WriteContext&) { j = Json::array({v.x, v.y, v.width, v.height}); }
+    static void Write(const Rect& v, Json& j, WriteContext&)
+    {
+        j = Json::array({v.x, v.y, v.width, v.height});
+    }
     static std::string Describe() { return "a rectangle [x, y, width, height]"; }
     static Json Schema() { return detail::FloatArraySchema(4); }
 };
@@ -311,7 +324,8 @@ struct ValueCodec<Ref<T>>
             ctx.Expected(Describe(), j);
         }
         Ref<T>* where = &v;
-        ctx.Refs().push_back({ctx.Path(), j, &typeid(T), [where](Object* o) { *where = Ref<T>(static_cast<T*>(o)); }});
+        ctx.Refs().push_back(
+            {ctx.Path(), j, &typeid(T), [where](Object* o) { *where = Ref<T>(static_cast<T*>(o)); }});
     }
     static void Write(const Ref<T>& v, Json& j, WriteContext&)
     {

@@ -102,7 +102,8 @@ std::vector<const OperationInfo*> TypeInfo::GetAllOperations() const
     {
         for (const OperationInfo& op : t->m_Operations)
         {
-            const bool hidden = std::any_of(ops.begin(), ops.end(), [&](auto* o) { return o->GetName() == op.GetName(); });
+            const bool hidden =
+                std::any_of(ops.begin(), ops.end(), [&](auto* o) { return o->GetName() == op.GetName(); });
             if (!hidden)
             {
                 ops.push_back(&op);

@@ -165,9 +165,13 @@ struct OperationTraits<Op>
 {
     using Owner = C;
     static constexpr ValueKind kKind = ArgTraits<A>::kKind;
-    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static_assert(kKind != ValueKind::Unsupported,
+                  "authored operations take a bool, int32, float, string or object");
     static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
-    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+    static void Invoke(Object* target, ArgRef arg)
+    {
+        (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg));
+    }
 };
 template <class C, class R, R (C::*Op)() const>
 struct OperationTraits<Op>
@@ -183,9 +187,13 @@ struct OperationTraits<Op>
 {
     using Owner = C;
     static constexpr ValueKind kKind = ArgTraits<A>::kKind;
-    static_assert(kKind != ValueKind::Unsupported, "authored operations take a bool, int32, float, string or object");
+    static_assert(kKind != ValueKind::Unsupported,
+                  "authored operations take a bool, int32, float, string or object");
     static const std::type_info* ObjectType() { return ArgTraits<A>::ObjectType(); }
-    static void Invoke(Object* target, ArgRef arg) { (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg)); }
+    static void Invoke(Object* target, ArgRef arg)
+    {
+        (static_cast<C*>(target)->*Op)(ArgTraits<A>::From(arg));
+    }
 };
 } // namespace detail
 
@@ -208,7 +216,8 @@ public:
         if (m_Type)
         {
             m_Type->m_Fields.emplace_back(
-                std::move(name), [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
+                std::move(name),
+                [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
                 &CodecFor<M>());
         }
         return *this;
@@ -233,8 +242,8 @@ public:
     {
         if (m_Type)
         {
-            m_Type->m_Validators.push_back(
-                [check = std::move(check)](const void* instance) { check(*static_cast<const T*>(instance)); });
+            m_Type->m_Validators.push_back([check = std::move(check)](const void* instance)
+                                           { check(*static_cast<const T*>(instance)); });
         }
         return *this;
     }
@@ -307,7 +316,8 @@ private:
         }
         auto type = std::make_unique<TypeInfo>(name, kind, std::type_index(typeid(T)));
         TypeInfo* raw = type.get();
-        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
+                      std::is_default_constructible_v<T>)
         {
             raw->m_Create = [] { return std::unique_ptr<Object>(new T()); };
         }

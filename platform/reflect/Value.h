@@ -14,9 +14,9 @@ namespace Platform
 
 enum class ValueKind : std::uint8_t
 {
-    None,        // no argument
+    None, // no argument
     Bool,
-    Int,         // 32-bit signed integer
+    Int, // 32-bit signed integer
     Float,
     String,
     Object,      // a pointer to an object of a reflected type
@@ -36,14 +36,15 @@ template <class T>
 struct ArgTraits
 {
     using Decayed = std::remove_cvref_t<T>;
-    static constexpr ValueKind kKind = std::is_same_v<Decayed, bool>            ? ValueKind::Bool
-                                       : std::is_same_v<Decayed, std::int32_t>  ? ValueKind::Int
-                                       : std::is_same_v<Decayed, float>         ? ValueKind::Float
-                                       : std::is_same_v<Decayed, std::string>   ? ValueKind::String
-                                       : (std::is_pointer_v<Decayed> &&
-                                          std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Decayed>>>)
-                                           ? ValueKind::Object
-                                           : ValueKind::Unsupported;
+    static constexpr ValueKind kKind =
+        std::is_same_v<Decayed, bool>           ? ValueKind::Bool
+        : std::is_same_v<Decayed, std::int32_t> ? ValueKind::Int
+        : std::is_same_v<Decayed, float>        ? ValueKind::Float
+        : std::is_same_v<Decayed, std::string>  ? ValueKind::String
+        : (std::is_pointer_v<Decayed> &&
+           std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Decayed>>>)
+            ? ValueKind::Object
+            : ValueKind::Unsupported;
     // For object arguments, the C++ type of the pointee.
     static const std::type_info* ObjectType()
     {
@@ -91,7 +92,6 @@ struct Value
     float f = 0.0f;
     std::string s;
     Ref<Object> object;
-    Object* resolved = nullptr; // cache of `object` for ArgRef; refreshed by AsArg
 
     ArgRef AsArg() const
     {

@@ -21,6 +21,10 @@ public:
     Colour m_BackgroundColour{0.19f, 0.3f, 0.47f, 1.0f};
     bool m_Orthographic = false;
     float m_OrthographicSize = 5.0f;
+    Rect m_ViewportRect{0.0f, 0.0f, 1.0f, 1.0f}; // part of the screen drawn to, 0..1
+    bool m_UseOcclusionCulling = true;
+    bool m_AllowHDR = true;
+    bool m_AllowMSAA = true;
 
     // The main camera of `world` (World::Current() when null); null when there is none.
     static Camera* GetMain(World* world = nullptr);

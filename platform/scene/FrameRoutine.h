@@ -125,6 +125,9 @@ struct WaitForOperation
     void await_resume() const noexcept {}
 };
 
-inline WaitForOperation operator co_await(AsyncHandle operation) { return WaitForOperation{std::move(operation)}; }
+inline WaitForOperation operator co_await(AsyncHandle operation)
+{
+    return WaitForOperation{std::move(operation)};
+}
 
 } // namespace Platform

@@ -87,7 +87,8 @@ public:
         {
             return target;
         }
-        if (auto* object = dynamic_cast<SceneObject*>(target); object && expected->GetKind() == TypeKind::Component)
+        if (auto* object = dynamic_cast<SceneObject*>(target);
+            object && expected->GetKind() == TypeKind::Component)
         {
             for (const auto& c : object->GetAllComponents())
             {
@@ -96,11 +97,11 @@ public:
                     return c.get();
                 }
             }
-            m_Ctx.FailAt(path, "expected the id of a " + expected->GetName() + ", but object " + KeyText(key) +
-                                   " has no " + expected->GetName() + " component");
+            m_Ctx.FailAt(path, "expected the id of a " + expected->GetName() + ", but object " +
+                                   KeyText(key) + " has no " + expected->GetName() + " component");
         }
-        m_Ctx.FailAt(path, "expected the id of a " + expected->GetName() + ", but " + KeyText(key) + " is a " +
-                               TypeNameOf(target));
+        m_Ctx.FailAt(path, "expected the id of a " + expected->GetName() + ", but " + KeyText(key) +
+                               " is a " + TypeNameOf(target));
     }
 
     void ResolveReferences()
@@ -119,7 +120,8 @@ public:
             std::vector<AuthoredListener> listeners;
             for (std::size_t i = 0; i < request.listeners.size(); ++i)
             {
-                listeners.push_back(ResolveListener(request, request.listeners[i], request.path + "/" + std::to_string(i)));
+                listeners.push_back(
+                    ResolveListener(request, request.listeners[i], request.path + "/" + std::to_string(i)));
             }
             request.hook->SetAuthoredListeners(std::move(listeners));
         }
@@ -143,15 +145,18 @@ public:
     }
 
 private:
-    AuthoredListener ResolveListener(const ReadContext::HookRequest& request, const Json& json, const std::string& path)
+    AuthoredListener ResolveListener(const ReadContext::HookRequest& request, const Json& json,
+                                     const std::string& path)
     {
         if (!json.is_object())
         {
-            m_Ctx.FailAt(path, "expected a listener {\"target\": id, \"operation\": name}, got " + DescribeJson(json));
+            m_Ctx.FailAt(path, "expected a listener {\"target\": id, \"operation\": name}, got " +
+                                   DescribeJson(json));
         }
         for (auto it = json.begin(); it != json.end(); ++it)
         {
-            if (it.key() != "target" && it.key() != "operation" && it.key() != "argument" && it.key() != "comment")
+            if (it.key() != "target" && it.key() != "operation" && it.key() != "argument" &&
+                it.key() != "comment")
             {
                 m_Ctx.FailAt(path + "/" + it.key(), "unknown listener member \"" + it.key() +
                                                         "\" (expected target, operation, argument)");
@@ -176,8 +181,10 @@ private:
             auto* object = dynamic_cast<SceneObject*>(target);
             if (!type || !object)
             {
-                m_Ctx.FailAt(path + "/operation", "\"Type.Operation\" needs a registered type and a scene object "
-                                                  "target; \"" + typeName + "\" on " + TypeNameOf(target) + " is not");
+                m_Ctx.FailAt(path + "/operation",
+                             "\"Type.Operation\" needs a registered type and a scene object "
+                             "target; \"" +
+                                 typeName + "\" on " + TypeNameOf(target) + " is not");
             }
             target = ResolveAs(json["target"], type, path + "/target");
             opName = opName.substr(dot + 1);
@@ -207,8 +214,9 @@ private:
                     known += (known.empty() ? "" : ", ") + o->GetName();
                 }
             }
-            m_Ctx.FailAt(path + "/operation", "unknown operation \"" + opName + "\" of " + TypeNameOf(target) +
-                                                  (known.empty() ? " (it has none)" : " (operations: " + known + ")"));
+            m_Ctx.FailAt(path + "/operation",
+                         "unknown operation \"" + opName + "\" of " + TypeNameOf(target) +
+                             (known.empty() ? " (it has none)" : " (operations: " + known + ")"));
         }
 
         AuthoredListener listener;
@@ -240,22 +248,22 @@ private:
                 const std::string passed = sig.kind == ValueKind::Object && sig.objectType
                                                ? detail::DescribeObjectType(*sig.objectType)
                                                : std::string(ValueKindName(sig.kind));
-                m_Ctx.FailAt(path + "/operation", opText + " takes a " + op->DescribeArgument() +
-                                                      " but the hook passes " +
-                                                      (sig.kind == ValueKind::None ? "nothing" : "a " + passed) +
-                                                      "; give it a fixed \"argument\"");
+                m_Ctx.FailAt(path + "/operation",
+                             opText + " takes a " + op->DescribeArgument() + " but the hook passes " +
+                                 (sig.kind == ValueKind::None ? "nothing" : "a " + passed) +
+                                 "; give it a fixed \"argument\"");
             }
         }
         return listener;
     }
 
-    Value ReadArgument(const OperationInfo& op, const Json& json, const std::string& path, const std::string& opText)
+    Value ReadArgument(const OperationInfo& op, const Json& json, const std::string& path,
+                       const std::string& opText)
     {
         Value v;
         v.kind = op.GetArgumentKind();
-        auto fail = [&](const std::string& what) {
-            m_Ctx.FailAt(path, "expected " + what + " for " + opText + ", got " + DescribeJson(json));
-        };
+        auto fail = [&](const std::string& what)
+        { m_Ctx.FailAt(path, "expected " + what + " for " + opText + ", got " + DescribeJson(json)); };
         switch (v.kind)
         {
         case ValueKind::Bool:
@@ -295,7 +303,8 @@ private:
             {
                 fail("the id of a " + op.DescribeArgument());
             }
-            v.object = Ref<Object>(ResolveAs(json, TypeRegistry::Get().Find(*op.GetArgumentObjectType()), path));
+            v.object =
+                Ref<Object>(ResolveAs(json, TypeRegistry::Get().Find(*op.GetArgumentObjectType()), path));
             break;
         default:
             break;
@@ -314,7 +323,8 @@ private:
     std::map<InstanceId, Object*> m_Copies;
 };
 
-void CheckMembers(ReadContext& ctx, const Json& json, std::initializer_list<const char*> allowed, const char* what)
+void CheckMembers(ReadContext& ctx, const Json& json, std::initializer_list<const char*> allowed,
+                  const char* what)
 {
     for (auto it = json.begin(); it != json.end(); ++it)
     {
@@ -377,7 +387,10 @@ InstanceId ReadInstance(ReadContext& ctx, const Json& json)
 class SceneBuilder
 {
 public:
-    SceneBuilder(World& world, ReadContext& ctx, Session& session) : m_World(world), m_Ctx(ctx), m_Session(session) {}
+    SceneBuilder(World& world, ReadContext& ctx, Session& session)
+        : m_World(world), m_Ctx(ctx), m_Session(session)
+    {
+    }
 
     std::unique_ptr<SceneObject> BuildObject(const Json& json, SceneObject* parent)
     {
@@ -386,8 +399,8 @@ public:
             m_Ctx.Expected("an object {\"name\": ..., \"components\": [...]}", json);
         }
         CheckMembers(m_Ctx, json,
-                     {"id", "instance", "name", "tag", "active", "position", "rotation", "euler", "scale", "components",
-                      "children"},
+                     {"id", "instance", "name", "tag", "active", "position", "rotation", "euler", "scale",
+                      "components", "children"},
                      "a scene object");
         std::unique_ptr<SceneObject> object = NewObject();
         const std::string id = ReadId(m_Ctx, json);
@@ -470,7 +483,8 @@ private:
         {
             ReadContext::Scope scope(m_Ctx, "type");
             m_Ctx.Fail("unknown component type \"" + typeName + "\"" +
-                       (type ? " (it is a " + std::string(type->GetKind() == TypeKind::Asset ? "data asset" : "record") +
+                       (type ? " (it is a " +
+                                   std::string(type->GetKind() == TypeKind::Asset ? "data asset" : "record") +
                                    " type)"
                              : ""));
         }
@@ -545,7 +559,8 @@ SceneLoader::FileKind SceneLoader::KindOf(const Json& document, const std::strin
     {
         return FileKind::Assets;
     }
-    throw LoadError(file + ": /: expected a scene {\"objects\": [...]} or an asset file {\"assets\": [...]}, got " +
+    throw LoadError(file +
+                    ": /: expected a scene {\"objects\": [...]} or an asset file {\"assets\": [...]}, got " +
                     DescribeJson(document));
 }
 
@@ -579,7 +594,8 @@ PreparedScene SceneLoader::Prepare(World& world, const Json& document, const std
     return scene;
 }
 
-PreparedAssets SceneLoader::PrepareAssets(AssetDatabase& database, const Json& document, const std::string& file)
+PreparedAssets SceneLoader::PrepareAssets(AssetDatabase& database, const Json& document,
+                                          const std::string& file)
 {
     ReadContext ctx(file);
     if (!document.is_object() || !document.contains("assets"))

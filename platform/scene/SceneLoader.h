@@ -41,7 +41,8 @@ public:
     static PreparedScene Prepare(World& world, const Json& document, const std::string& file);
     // Builds the assets of an asset document; references may name assets of the document or
     // of `database`.
-    static PreparedAssets PrepareAssets(AssetDatabase& database, const Json& document, const std::string& file);
+    static PreparedAssets PrepareAssets(AssetDatabase& database, const Json& document,
+                                        const std::string& file);
     // A detached copy of an object tree (fields, children, listeners), with references into
     // the tree redirected to the copy.
     static PreparedScene PrepareCopy(World& world, const SceneObject& original);

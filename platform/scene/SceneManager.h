@@ -65,8 +65,8 @@ public:
     EventHook<Scene*>& OnSceneUnloaded() { return m_Unloaded; }
 
     // --- Frame -------------------------------------------------------------------------------
-    void Poll();         // advances loads and unloads
-    void FinishFrame();  // activates what is ready
+    void Poll();        // advances loads and unloads
+    void FinishFrame(); // activates what is ready
     bool IsBusy() const { return !m_Loads.empty() || !m_Unloads.empty(); }
     // Closes every scene (shutdown).
     void CloseAll();

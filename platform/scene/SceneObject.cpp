@@ -53,7 +53,10 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive)
     }
 }
 
-Vec3 SceneObject::GetPosition() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
+Vec3 SceneObject::GetPosition() const
+{
+    return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+}
 
 void SceneObject::SetPosition(const Vec3& worldPosition)
 {
@@ -71,7 +74,10 @@ void SceneObject::SetRotation(const Quat& worldRotation)
     m_LocalRotation = m_Parent ? glm::normalize(glm::inverse(m_Parent->GetRotation()) * q) : q;
 }
 
-Vec3 SceneObject::GetLossyScale() const { return m_Parent ? m_Parent->GetLossyScale() * m_LocalScale : m_LocalScale; }
+Vec3 SceneObject::GetLossyScale() const
+{
+    return m_Parent ? m_Parent->GetLossyScale() * m_LocalScale : m_LocalScale;
+}
 
 void SceneObject::LookAt(const Vec3& worldPoint, const Vec3& worldUp)
 {
@@ -144,7 +150,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose)
     }
     if (parent == this || (parent && parent->IsChildOf(this)))
     {
-        throw std::invalid_argument("cannot make \"" + GetName() + "\" a child of itself or of its descendant");
+        throw std::invalid_argument("cannot make \"" + GetName() +
+                                    "\" a child of itself or of its descendant");
     }
     const Vec3 position = GetPosition();
     const Quat rotation = GetRotation();
@@ -187,7 +194,10 @@ void SceneObject::SetSiblingIndex(std::size_t index)
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
-void SceneObject::SetAsLastSibling() { SetSiblingIndex(SiblingList().size()); }
+void SceneObject::SetAsLastSibling()
+{
+    SetSiblingIndex(SiblingList().size());
+}
 
 SceneObject* SceneObject::Find(const std::string& path) const
 {
@@ -196,7 +206,8 @@ SceneObject* SceneObject::Find(const std::string& path) const
     while (node && start <= path.size())
     {
         const std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const SceneObject* next = nullptr;
         for (const auto& child : node->m_Children)
         {

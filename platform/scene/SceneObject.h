@@ -64,7 +64,10 @@ public:
     glm::mat4 GetLocalToWorld() const;
     glm::mat4 GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
     Vec3 TransformPoint(const Vec3& local) const { return Vec3(GetLocalToWorld() * Vec4(local, 1.0f)); }
-    Vec3 InverseTransformPoint(const Vec3& world) const { return Vec3(GetWorldToLocal() * Vec4(world, 1.0f)); }
+    Vec3 InverseTransformPoint(const Vec3& world) const
+    {
+        return Vec3(GetWorldToLocal() * Vec4(world, 1.0f));
+    }
 
     // --- Hierarchy -------------------------------------------------------------------------
     SceneObject* GetParent() const { return m_Parent; }

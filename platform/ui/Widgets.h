@@ -5,8 +5,11 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
+#include "platform/ui/ColourBlock.h"
+#include "platform/ui/WidgetStyles.h"
 
 namespace Platform
 {
@@ -19,6 +22,9 @@ class Sprite final : public DataAsset
 public:
     std::string m_Texture; // path of the image file, relative to the content folder
     Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    Ref<Texture> m_TextureAsset;    // the texture in memory, when the sprite was made from one
+    Vec2 m_Pivot{0.5f, 0.5f};       // 0..1 within m_Rect
+    float m_PixelsPerUnit = 100.0f; // texture pixels per scene unit
 };
 
 // Opacity and interaction of a group of widgets: the object and everything below it.
@@ -45,21 +51,18 @@ class Image final : public SceneComponent
 public:
     Colour m_Colour;
     Ref<Sprite> m_Sprite;
-    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set or loaded
+    float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set and when read
+    ImageType m_Type = ImageType::Simple;
 
     void SetColour(const Colour& colour) { m_Colour = colour; }
     const Colour& GetColour() const { return m_Colour; }
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
-    // Clamped also when the field was loaded onto an object that has not been active yet.
     float GetFillAmount() const
     {
         return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
     }
-
-protected:
-    void OnCreate() override { SetFillAmount(m_FillAmount); }
 };
 
 class Text final : public SceneComponent
@@ -68,6 +71,8 @@ public:
     std::string m_Text;
     Colour m_Colour{0.2f, 0.2f, 0.2f, 1.0f};
     float m_FontSize = 14.0f;
+    Ref<Font> m_Font; // none: the built-in font
+    TextAnchor m_Alignment = TextAnchor::UpperLeft;
 
     void SetText(const std::string& text) { m_Text = text; }
     const std::string& GetText() const { return m_Text; }
@@ -79,6 +84,10 @@ class Button final : public SceneComponent
 public:
     bool m_Interactable = true;
     EventHook<> m_OnClick;
+    ButtonTransition m_Transition = ButtonTransition::ColourTint;
+    ColourBlock m_Colours;
+    SpriteState m_SpriteState;  // used by ButtonTransition::SpriteSwap
+    Ref<Image> m_TargetGraphic; // the image that shows the state
 
     // A pointer click: raises m_OnClick when IsInteractable().
     void Click();

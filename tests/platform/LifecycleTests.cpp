@@ -335,7 +335,6 @@ namespace
 TEST(WorldTest, ReferencesIntoAWorldReadNullOnceItIsGone)
 {
     g_Journal.clear();
-    TypeRegistry::Get().Component<LifecycleProbe>("LifecycleProbe").Base<SceneComponent>();
     auto w = std::make_unique<World>();
     w->Scenes().CreateScene("Only");
     SceneObject* o = w->CreateObject("A");

@@ -17,15 +17,33 @@ void* operator new(std::size_t size)
     }
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace TestSupport
 {
 AllocationCounter::AllocationCounter() : m_Start(t_Allocations) {}
 AllocationCounter::~AllocationCounter() = default;
-std::size_t AllocationCounter::Count() const { return t_Allocations - m_Start; }
+std::size_t AllocationCounter::Count() const
+{
+    return t_Allocations - m_Start;
+}
 } // namespace TestSupport

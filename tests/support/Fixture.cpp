@@ -74,7 +74,8 @@ Platform::SceneObject* WorldFixture::MakeMainCamera(const Platform::Vec3& positi
 Platform::Scene* WorldFixture::LoadSceneText(const std::string& name, const std::string& json)
 {
     const Platform::Json document = Platform::Json::parse(json);
-    world.Scenes().RegisterSceneSource(name, [document] { return document; }, name + ".scene.json");
+    world.Scenes().RegisterSceneSource(
+        name, [document] { return document; }, name + ".scene.json");
     Platform::AsyncHandle op = world.Scenes().LoadSceneAsync(name);
     StepUntil([&] { return op->IsDone(); });
     if (op->HasFailed())

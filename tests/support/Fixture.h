@@ -85,8 +85,10 @@ protected:
 };
 
 // The message of the LoadError that loading `json` as a scene throws; empty when it loads.
-std::string SceneLoadError(Platform::World& world, const std::string& json, const std::string& file = "test.scene.json");
+std::string SceneLoadError(Platform::World& world, const std::string& json,
+                           const std::string& file = "test.scene.json");
 // The message of the LoadError that loading `json` as an asset file throws; empty when it loads.
-std::string AssetLoadError(Platform::World& world, const std::string& json, const std::string& file = "test.assets.json");
+std::string AssetLoadError(Platform::World& world, const std::string& json,
+                           const std::string& file = "test.assets.json");
 
 } // namespace TestSupport

@@ -1,0 +1,255 @@
+// The cost of a lesson frame. Three frames are measured in one run: a bare frame of an empty
+// scene (the baseline), a frame of a scene with 200 gaze-selectable items under a turning head,
+// and a frame of the shipped lesson in the middle of its assessment. Each is reported as a
+// ratio to the baseline, and a counting allocator shows that a steady-state frame allocates
+// nothing.
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/App.h"
+#include "app/LessonRunner.h"
+#include "app/Trainee.h"
+#include "lesson/SelectionController.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+
+// --- Counting allocator --------------------------------------------------------------------
+
+namespace
+{
+std::atomic<std::size_t> g_Allocations{0};
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+    {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+// All kept out of line: inlined into callers, the compiler would pair new-expressions with free().
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+constexpr float kDelta = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 300; // 5 s: first frames done, a dwell and a flight completed
+constexpr int kSteadyFrames = 600; // frames counted for allocations, after warming up
+
+// Allocations made by `frames` calls of `frame`.
+template <class F>
+std::size_t CountAllocations(F&& frame, int frames)
+{
+    const std::size_t before = g_Allocations.load();
+    for (int i = 0; i < frames; ++i)
+    {
+        frame();
+    }
+    return g_Allocations.load() - before;
+}
+
+std::map<std::string, std::size_t>& AllocationsPerRun()
+{
+    static std::map<std::string, std::size_t> counts;
+    return counts;
+}
+
+// --- The scenes ----------------------------------------------------------------------------
+
+struct EmptyScene
+{
+    Platform::World world;
+    EmptyScene() { world.Scenes().CreateScene("Empty"); }
+    void Frame() { world.Step(kDelta); }
+};
+
+// 200 selectables on a ring around a head that turns slowly, so that the gaze keeps passing
+// from item to item: rings fill, fire, empty and are reset on completion.
+struct GazeScene
+{
+    static constexpr int kItems = 200;
+    Platform::World world;
+    Platform::SceneObject* head = nullptr;
+    float yaw = 0.0f;
+    std::size_t fired = 0; // selections made, to show that the frames do the whole dwell cycle
+
+    void OnFired() { ++fired; }
+
+    GazeScene()
+    {
+        TrussTrainer::RegisterAllTypes();
+        world.Scenes().CreateScene("Gaze");
+        head = world.CreateObject("Head");
+        head->SetTag("MainCamera");
+        head->AddComponent<Platform::Camera>();
+        for (int i = 0; i < kItems; ++i)
+        {
+            Platform::SceneObject* o = world.CreateObject("Item");
+            o->SetActive(false);
+            const float angle = 360.0f * static_cast<float>(i) / kItems;
+            o->SetPosition(Platform::FromEuler({0, angle, 0}) * Platform::Vec3(0, 0, 10));
+            auto* selector = o->AddComponent<SelectionController>();
+            selector->m_Collider = o->AddComponent<Platform::BoxCollider>();
+            selector->m_BaseImage = o->AddComponent<Platform::Image>();
+            selector->m_SelectionCircleImage = world.CreateObject("Ring", o)->AddComponent<Platform::Image>();
+            selector->m_SelectionLength = 0.2f; // shorter than the gaze rests on an item: they fire
+            selector->m_ResetOnComplete = true;
+            selector->m_ResetDelayed = (i % 2) == 0;
+            selector->m_EventToTrigger.AddListener<&GazeScene::OnFired>(this);
+            o->SetActive(true);
+        }
+    }
+    void Frame()
+    {
+        yaw += 20.0f * kDelta; // degrees per second: the gaze rests about 0.29 s on each item
+        if (yaw >= 360.0f)
+        {
+            yaw -= 360.0f;
+        }
+        head->SetRotation(Platform::FromEuler({0, yaw, 0}));
+        world.Step(kDelta);
+    }
+};
+
+// The shipped lesson, driven by the built-in trainee to the middle of the assessment; then the
+// head rests on a piece it is about to select.
+struct LessonScene
+{
+    TrussTrainer::LessonRunner runner{TRUSS_CONTENT_DIR};
+    std::unique_ptr<TrussTrainer::Trainee> trainee;
+    double time = 0.0;
+
+    LessonScene()
+    {
+        runner.Start();
+        std::vector<std::string> plan = TrussTrainer::Trainee::StandardPlan();
+        plan.resize(10); // practice, then T1, T2 and T4 placed
+        trainee = std::make_unique<TrussTrainer::Trainee>(runner.GetScene(), runner.GetHead(), plan);
+        runner.Run(*trainee);
+        Platform::SceneObject* next = runner.GetScene().FindObject("Piece T3");
+        runner.GetHead().LookAt(next->GetPosition());
+    }
+    void Frame() { runner.GetWorld().Step(kDelta); }
+};
+
+template <class Scene>
+void MeasureFrame(benchmark::State& state, const char* name)
+{
+    Scene scene;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+    {
+        scene.Frame(); // warm up: first frames, buffers grown, the lesson's pending selection made
+    }
+    const std::size_t allocations = CountAllocations([&] { scene.Frame(); }, kSteadyFrames);
+    AllocationsPerRun()[name] = allocations;
+    for (auto _ : state)
+    {
+        scene.Frame();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kSteadyFrames;
+    if constexpr (requires { scene.fired; })
+    {
+        state.counters["selections"] = static_cast<double>(scene.fired);
+    }
+}
+
+void BM_EmptySceneFrame(benchmark::State& state)
+{
+    MeasureFrame<EmptyScene>(state, "BM_EmptySceneFrame");
+}
+void BM_GazeItems200Frame(benchmark::State& state)
+{
+    MeasureFrame<GazeScene>(state, "BM_GazeItems200Frame");
+}
+void BM_LessonFrame(benchmark::State& state)
+{
+    MeasureFrame<LessonScene>(state, "BM_LessonFrame");
+}
+
+BENCHMARK(BM_EmptySceneFrame);
+BENCHMARK(BM_GazeItems200Frame);
+BENCHMARK(BM_LessonFrame);
+
+// Keeps each benchmark's time per iteration, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto base = reporter.times.find("BM_EmptySceneFrame");
+    if (base == reporter.times.end() || base->second <= 0.0)
+    {
+        std::printf("no baseline measured\n");
+        return 1;
+    }
+    int failures = 0;
+    for (const auto& [name, time] : reporter.times)
+    {
+        const std::size_t allocations = AllocationsPerRun()[name];
+        std::printf("%-24s %8.1f x a bare frame of an empty scene; %zu allocations in %d steady frames\n",
+                    name.c_str(), time / base->second, allocations, kSteadyFrames);
+        failures += allocations != 0 ? 1 : 0;
+    }
+    benchmark::Shutdown();
+    return failures == 0 ? 0 : 1;
+}

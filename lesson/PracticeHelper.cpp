@@ -1,0 +1,43 @@
+#include "lesson/PracticeHelper.h"
+
+#include "platform/core/Log.h"
+
+namespace
+{
+void SetInteractable(const Platform::Ref<TrussPieceController>& piece, bool interactable)
+{
+    if (piece && piece->m_SelectionController)
+    {
+        if (interactable)
+        {
+            piece->m_SelectionController->AllowInteraction();
+        }
+        else
+        {
+            piece->m_SelectionController->DisableInteraction();
+        }
+    }
+}
+} // namespace
+
+void PracticeHelper::Reset()
+{
+    for (std::size_t i = 0; i < m_TrussPieceControllerPracticeButtons.size(); ++i)
+    {
+        SetInteractable(m_TrussPieceControllerPracticeButtons[i], i == 0);
+    }
+}
+
+void PracticeHelper::PieceSelected(TrussPieceController* trussPieceController)
+{
+    Platform::Log::Info("Practice PieceSelected");
+    const auto& pieces = m_TrussPieceControllerPracticeButtons;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+    {
+        if (trussPieceController && pieces[i] == trussPieceController && pieces[i + 1])
+        {
+            SetInteractable(pieces[i], false);
+            SetInteractable(pieces[i + 1], true);
+        }
+    }
+}

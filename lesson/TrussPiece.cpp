@@ -1,0 +1,46 @@
+#include "lesson/TrussPiece.h"
+
+#include <algorithm>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+void TrussPiece::OnCreate()
+{
+    m_OriginPos = GetObject().GetPosition();
+    m_OriginRot = GetObject().GetRotation();
+}
+
+void TrussPiece::MoveToPosition(const Platform::Vec3& targetPos, const Platform::Quat& targetRotation)
+{
+    m_TargetPos = targetPos;
+    m_TargetRot = targetRotation;
+    m_StartPos = GetObject().GetPosition();
+    m_StartRot = GetObject().GetRotation();
+    m_Time = 0.0f;
+    m_Moving = true;
+}
+
+void TrussPiece::OnFrame()
+{
+    if (!m_Moving)
+    {
+        return;
+    }
+    m_Time += GetWorld().Time().deltaTime;
+    bool ended = false;
+    if (m_Time >= 1.0f)
+    {
+        m_Time = 1.0f;
+        m_Moving = false;
+        ended = true;
+    }
+    // Clamped, so that a curve overshooting 0..1 never carries the piece past either end.
+    const float progress = std::clamp(m_AnimationCurve.Evaluate(m_Time), 0.0f, 1.0f);
+    GetObject().SetPosition(m_StartPos + (m_TargetPos - m_StartPos) * progress);
+    GetObject().SetRotation(Platform::Slerp(m_StartRot, m_TargetRot, progress));
+    if (ended)
+    {
+        MoveCompleteEvent.Invoke();
+    }
+}

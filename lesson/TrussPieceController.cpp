@@ -1,0 +1,61 @@
+#include "lesson/TrussPieceController.h"
+
+void TrussPieceController::OnCreate()
+{
+    if (m_SelectionController)
+    {
+        m_SelectionController->m_EventToTrigger.AddListener<&TrussPieceController::TrussSelected>(this);
+    }
+}
+
+void TrussPieceController::OnDestroy()
+{
+    if (m_SelectionController)
+    {
+        m_SelectionController->m_EventToTrigger.RemoveListener<&TrussPieceController::TrussSelected>(this);
+    }
+}
+
+void TrussPieceController::TrussSelected()
+{
+    if (m_Attached)
+    {
+        return;
+    }
+    TrussSelectedEvent.Invoke(this);
+}
+
+void TrussPieceController::Attached()
+{
+    if (m_SelectionController)
+    {
+        m_SelectionController->SetEnabled(false);
+    }
+    AttachedTrussPieceEvent.Invoke(this);
+    m_Attached = true;
+}
+
+void TrussPieceController::Reset()
+{
+    if (m_SelectionController)
+    {
+        m_SelectionController->SetEnabled(true);
+        m_SelectionController->m_Interactable = true;
+        m_SelectionController->ResetSelection();
+    }
+    m_Attached = false;
+    ResetPieceEvent.Invoke();
+}
+
+void TrussPieceController::CanBeSelected()
+{
+    if (m_SelectionController)
+    {
+        m_SelectionController->SetEnabled(true);
+    }
+    m_Attached = false;
+    if (m_SelectionController)
+    {
+        m_SelectionController->ResetSelection();
+    }
+}

@@ -1,0 +1,12 @@
+#include "lesson/ViewerInput.h"
+
+#include "platform/scene/World.h"
+
+void ViewerInput::OnFrame()
+{
+    // The phone's back key arrives as Escape.
+    if (GetWorld().GetInput().GetKeyDown(Platform::KeyCode::Escape))
+    {
+        GetWorld().Quit();
+    }
+}

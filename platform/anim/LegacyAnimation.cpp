@@ -1,0 +1,47 @@
+#include "platform/anim/LegacyAnimation.h"
+
+#include <algorithm>
+
+namespace Platform
+{
+
+void Animation::AddClip(AnimationClip* clip, const std::string& newName)
+{
+    if (!clip)
+    {
+        return;
+    }
+    for (AnimationState& state : m_States)
+    {
+        if (state.m_Name == newName)
+        {
+            state.m_Clip = clip;
+            return;
+        }
+    }
+    m_States.push_back({newName, clip});
+}
+
+void Animation::RemoveClip(const AnimationClip* clip)
+{
+    std::erase_if(m_States, [clip](const AnimationState& s) { return s.m_Clip.Get() == clip; });
+}
+
+void Animation::RemoveClip(const std::string& name)
+{
+    std::erase_if(m_States, [&name](const AnimationState& s) { return s.m_Name == name; });
+}
+
+AnimationClip* Animation::GetClip(const std::string& name) const
+{
+    for (const AnimationState& state : m_States)
+    {
+        if (state.m_Name == name)
+        {
+            return state.m_Clip.Get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace Platform

@@ -1,0 +1,18 @@
+#include "platform/render/Renderer.h"
+
+namespace Platform
+{
+
+float MaterialPropertyBlock::GetFloat(const std::string& name, float fallback) const
+{
+    const auto found = m_Floats.find(name);
+    return found == m_Floats.end() ? fallback : found->second;
+}
+
+Colour MaterialPropertyBlock::GetColour(const std::string& name, const Colour& fallback) const
+{
+    const auto found = m_Colours.find(name);
+    return found == m_Colours.end() ? fallback : found->second;
+}
+
+} // namespace Platform
