@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -106,7 +107,7 @@ void Camera::RenderAll(World& world)
     {
         Camera* c = scratch[i];
         ++c->m_RenderedFrames;
-        OnRendered().Invoke(c);
+        detail::InvokeLogged(OnRendered(), "Camera.OnRendered", c);
     }
 }
 
