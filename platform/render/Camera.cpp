@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/RendererVisibility.h"
+#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -107,7 +108,7 @@ void Camera::RenderAll(World& world)
     {
         Camera* c = scratch[i];
         ++c->m_RenderedFrames;
-        OnRendered().Invoke(c);
+        detail::InvokeLogged(OnRendered(), "Camera.OnRendered", c);
     }
     RendererVisibility::Update(world, scratch);
 }

@@ -4,11 +4,35 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/core/Log.h"
 #include "platform/event/EventHook.h"
 
 namespace Platform
 {
+
+namespace detail
+{
+// Raises a notification of the platform's own (scene loaded, operation completed, camera
+// rendered): a listener's exception is logged as "<source>: <what>" and the frame goes on.
+template <class Hook, class... Args>
+void InvokeLogged(Hook& hook, const char* source, Args&&... args)
+{
+    try
+    {
+        hook.Invoke(std::forward<Args>(args)...);
+    }
+    catch (const std::exception& e)
+    {
+        Log::Exception(std::string(source) + ": " + e.what());
+    }
+    catch (...)
+    {
+        Log::Exception(std::string(source) + ": an exception of unknown type");
+    }
+}
+} // namespace detail
 
 class AsyncOperation
 {
@@ -40,7 +64,7 @@ protected:
         }
         m_Progress = 1.0f;
         m_Done = true;
-        m_Completed.Invoke(this);
+        detail::InvokeLogged(m_Completed, "AsyncOperation.OnCompleted", this);
     }
     void Fail(std::string error)
     {

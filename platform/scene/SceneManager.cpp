@@ -182,7 +182,7 @@ void SceneManager::Poll()
         {
             m_World.DestroyNow(*scene->GetRoot(scene->GetRootCount() - 1));
         }
-        m_Unloaded.Invoke(scene);
+        detail::InvokeLogged(m_Unloaded, "SceneManager.OnSceneUnloaded", scene);
         RemoveScene(scene);
         op->Complete();
     }
@@ -251,7 +251,7 @@ void SceneManager::FinishFrame()
             m_Active = scene;
         }
         m_World.AttachObjectTrees(roots);
-        m_Loaded.Invoke(scene);
+        detail::InvokeLogged(m_Loaded, "SceneManager.OnSceneLoaded", scene);
         op->Complete();
     }
 }

@@ -316,6 +316,7 @@ void World::UpdateNotification(SceneComponent& c)
     if (active && !c.m_Created)
     {
         c.m_Created = true;
+        c.m_CreatedFrame = m_Time.frameCount; // its first frame is the next one
         Guarded(c, "OnCreate", [&] { c.OnCreate(); });
     }
     const bool want = active && c.m_Enabled;
@@ -375,6 +376,7 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
         if (c->m_Object->m_ActiveInHierarchy && !c->m_Created && !c->IsDestroyRequested())
         {
             c->m_Created = true;
+            c->m_CreatedFrame = m_Time.frameCount;
             Guarded(*c, "OnCreate", [c] { c->OnCreate(); });
         }
     }

@@ -19,7 +19,9 @@
 // and activation take effect (OnEnable / OnDisable) at once.
 //
 // Nothing here reads the wall clock; the front end or the test passes the delta.
-// An exception thrown by a lifecycle call is logged as an exception line and the frame goes on.
+// An exception thrown by a lifecycle call, a frame routine or a listener of the platform's own
+// notifications (scene loaded or unloaded, operation completed, camera rendered) is logged as an
+// exception line and the frame goes on.
 
 #include <cstdint>
 #include <memory>

@@ -22,9 +22,9 @@ class Sprite final : public DataAsset
 public:
     std::string m_Texture; // path of the image file, relative to the content folder
     Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
-    Ref<Texture> m_TextureAsset;      // the texture in memory, when the sprite was made from one
-    Vec2 m_Pivot{0.5f, 0.5f};         // 0..1 within m_Rect
-    float m_PixelsPerUnit = 100.0f;   // texture pixels per scene unit
+    Ref<Texture> m_TextureAsset;    // the texture in memory, when the sprite was made from one
+    Vec2 m_Pivot{0.5f, 0.5f};       // 0..1 within m_Rect
+    float m_PixelsPerUnit = 100.0f; // texture pixels per scene unit
 };
 
 // Opacity and interaction of a group of widgets: the object and everything below it.
@@ -59,14 +59,10 @@ public:
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
     void SetFillAmount(float amount);
-    // Clamped also when the field was loaded onto an object that has not been active yet.
     float GetFillAmount() const
     {
         return m_FillAmount < 0.0f ? 0.0f : (m_FillAmount > 1.0f ? 1.0f : m_FillAmount);
     }
-
-protected:
-    void OnCreate() override { SetFillAmount(m_FillAmount); }
 };
 
 class Text final : public SceneComponent
@@ -102,7 +98,7 @@ public:
     EventHook<> m_OnClick;
     ButtonTransition m_Transition = ButtonTransition::ColourTint;
     ColourBlock m_Colours;
-    SpriteState m_SpriteState; // used by ButtonTransition::SpriteSwap
+    SpriteState m_SpriteState;  // used by ButtonTransition::SpriteSwap
     Ref<Image> m_TargetGraphic; // the image that shows the state
 
     // A pointer click: raises m_OnClick when IsInteractable().

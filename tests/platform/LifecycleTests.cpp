@@ -126,6 +126,40 @@ TEST_F(LifecycleTest, AComponentCreatedDuringAFrameStartsOnTheNextOne)
               (Journal{"B.OnFirstFrame", "A.OnFrame", "B.OnFrame", "A.OnAfterFrame", "B.OnAfterFrame"}));
 }
 
+// Turns an object on from its physics step, which comes before the first-frame calls.
+class Activator final : public SceneComponent
+{
+public:
+    SceneObject* m_Target = nullptr;
+    std::uint64_t m_OnFrame = 0;
+
+protected:
+    void OnPhysicsStep() override
+    {
+        if (GetWorld().Time().frameCount == m_OnFrame)
+        {
+            m_Target->SetActive(true);
+        }
+    }
+};
+
+TEST_F(LifecycleTest, AComponentFirstActivatedDuringAFrameStartsOnTheNextOne)
+{
+    world.SetFixedDeltaTime(kDelta);
+    SceneObject* late = MakeInactive("Late");
+    late->AddComponent<LifecycleProbe>(); // made now, created only when its object turns on
+    auto* activator = Make("Activator")->AddComponent<Activator>();
+    activator->m_Target = late;
+    activator->m_OnFrame = 3;
+    Step(2);
+    EXPECT_EQ(Take(), Journal{});
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Late.OnCreate", "Late.OnEnable"}))
+        << "no frame calls in the frame it was created";
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Late.OnFirstFrame", "Late.OnFrame", "Late.OnAfterFrame"}));
+}
+
 TEST_F(LifecycleTest, ADisabledComponentGetsNoCalls)
 {
     SceneObject* o = MakeInactive("A");
@@ -337,8 +371,6 @@ namespace
 TEST(WorldTest, ReferencesIntoAWorldReadNullOnceItIsGone)
 {
     g_Journal.clear();
-    RegisterPlatformTypes();
-    TypeRegistry::Get().Component<LifecycleProbe>("LifecycleProbe").Base<SceneComponent>();
     auto w = std::make_unique<World>();
     w->Scenes().CreateScene("Only");
     SceneObject* o = w->CreateObject("A");

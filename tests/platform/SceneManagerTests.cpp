@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "support/Fixture.h"
 #include "tests/platform/Near.h"
@@ -328,6 +329,109 @@ TEST_F(SceneManagerTest, InstantiateCopesWithAListenerWhoseTargetWasDestroyed)
     EXPECT_FALSE(probe->m_External) << "a reference to the destroyed object is copied as none";
     probe->m_Hook.Invoke();
     EXPECT_EQ(copy->GetChild(0)->GetComponent<CopyProbe>()->m_Pings, 1) << "the live listener still works";
+}
+
+} // namespace
+
+namespace
+{
+
+// A listener that throws, for the notifications the platform raises itself.
+struct Thrower
+{
+    int calls = 0;
+    void Scene(Platform::Scene*)
+    {
+        ++calls;
+        throw std::runtime_error("listener failed");
+    }
+    void Operation(AsyncOperation*)
+    {
+        ++calls;
+        throw std::runtime_error("listener failed");
+    }
+    void Camera(Platform::Camera*)
+    {
+        ++calls;
+        throw std::runtime_error("listener failed");
+    }
+};
+
+class ThrowingListenerTest : public SceneManagerTest
+{
+protected:
+    // An object destroyed in the same frame, to show that the end of the frame still happens.
+    Ref<SceneObject> DestroyedThisFrame()
+    {
+        SceneObject* o = Make("Doomed");
+        world.Destroy(o);
+        return Ref<SceneObject>(o);
+    }
+    Thrower thrower;
+};
+
+TEST_F(ThrowingListenerTest, AThrowingSceneLoadedListenerIsLoggedAndLoadsStillComplete)
+{
+    ServeProbeScene("One");
+    ServeProbeScene("Two");
+    world.Scenes().OnSceneLoaded().AddListener<&Thrower::Scene>(&thrower);
+    AsyncHandle one = world.Scenes().LoadSceneAsync("One");
+    AsyncHandle two = world.Scenes().LoadSceneAsync("Two");
+    Step(2);
+    EXPECT_TRUE(one->IsDone() && two->IsDone());
+    EXPECT_FALSE(one->HasFailed());
+    EXPECT_NE(world.Scenes().GetSceneByName("Two"), nullptr);
+    EXPECT_EQ(thrower.calls, 2);
+    EXPECT_EQ(log.Texts(LogLevel::Exception),
+              (std::vector<std::string>{"SceneManager.OnSceneLoaded: listener failed",
+                                        "SceneManager.OnSceneLoaded: listener failed"}));
+    world.Scenes().OnSceneLoaded().RemoveListener<&Thrower::Scene>(&thrower);
+}
+
+TEST_F(ThrowingListenerTest, AThrowingSceneUnloadedListenerDoesNotStrandTheScene)
+{
+    ServeProbeScene("Level");
+    AsyncHandle load = world.Scenes().LoadSceneAsync("Level");
+    StepUntil([&] { return load->IsDone(); });
+    world.Scenes().OnSceneUnloaded().AddListener<&Thrower::Scene>(&thrower);
+    AsyncHandle unload = world.Scenes().UnloadSceneAsync("Level");
+    Ref<SceneObject> doomed = DestroyedThisFrame();
+    Step();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_EQ(world.Scenes().GetSceneByName("Level"), nullptr);
+    EXPECT_EQ(world.Scenes().GetSceneCount(), 1u);
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(log.Texts(LogLevel::Exception),
+              (std::vector<std::string>{"SceneManager.OnSceneUnloaded: listener failed"}));
+    world.Scenes().OnSceneUnloaded().RemoveListener<&Thrower::Scene>(&thrower);
+}
+
+TEST_F(ThrowingListenerTest, AThrowingCompletionListenerIsLoggedAndTheFrameGoesOn)
+{
+    ServeProbeScene("One");
+    ServeProbeScene("Two");
+    AsyncHandle one = world.Scenes().LoadSceneAsync("One");
+    AsyncHandle two = world.Scenes().LoadSceneAsync("Two");
+    one->OnCompleted().AddListener<&Thrower::Operation>(&thrower);
+    Step(2);
+    EXPECT_TRUE(one->IsDone() && two->IsDone());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(log.Texts(LogLevel::Exception),
+              (std::vector<std::string>{"AsyncOperation.OnCompleted: listener failed"}));
+}
+
+TEST_F(ThrowingListenerTest, AThrowingRenderedListenerIsLoggedAndTheFrameStillEnds)
+{
+    MakeMainCamera();
+    MakeMainCamera();
+    Camera::OnRendered().AddListener<&Thrower::Camera>(&thrower);
+    Ref<SceneObject> doomed = DestroyedThisFrame();
+    EXPECT_NO_THROW(Step());
+    Camera::OnRendered().RemoveListener<&Thrower::Camera>(&thrower);
+    EXPECT_FALSE(doomed) << "deferred destruction still ran";
+    EXPECT_EQ(thrower.calls, 2) << "every camera is still announced";
+    EXPECT_EQ(log.Texts(LogLevel::Exception).size(), 2u);
+    EXPECT_TRUE(log.Contains("Camera.OnRendered: listener failed"));
 }
 
 } // namespace
