@@ -5,6 +5,7 @@
 // signals2 / hook, and the number of heap allocations one invocation of each makes (global
 // operator new is replaced below). It exits non-zero when a hook invocation allocates.
 
+#include "support/CountingAllocator.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,74 +21,6 @@
 
 #include "platform/core/Object.h"
 #include "platform/event/EventHook.h"
-
-namespace
-{
-thread_local std::size_t t_Allocations = 0;
-}
-
-// Kept out of line so that the compiler does not pair the malloc inside one with the free inside
-// another at a call site.
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    ++t_Allocations;
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align)
-{
-    ++t_Allocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t align)
-{
-    return operator new(size, align);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -139,13 +72,13 @@ template <class T, class Invoke>
 void Measure(benchmark::State& state, const std::vector<std::unique_ptr<T>>& listeners, Invoke&& invoke)
 {
     float argument = 1.0f;
-    const std::size_t before = t_Allocations;
+    const std::size_t before = BenchSupport::AllocationCount();
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(argument);
         invoke(argument);
     }
-    const std::size_t allocations = t_Allocations - before;
+    const std::size_t allocations = BenchSupport::AllocationCount() - before;
     state.counters["allocs/invoke"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(Total(listeners));
@@ -272,12 +205,12 @@ private:
 template <class F>
 std::size_t AllocationsOver(int rounds, F&& invoke)
 {
-    const std::size_t before = t_Allocations;
+    const std::size_t before = BenchSupport::AllocationCount();
     for (int i = 0; i < rounds; ++i)
     {
         invoke(1.0f);
     }
-    return t_Allocations - before;
+    return BenchSupport::AllocationCount() - before;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // ratio to the baseline, and a counting allocator shows that a steady-state frame allocates
 // nothing.
 
+#include "support/CountingAllocator.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -27,51 +28,6 @@
 
 namespace
 {
-std::atomic<std::size_t> g_Allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-// All kept out of line: inlined into callers, the compiler would pair new-expressions with free().
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
 
 constexpr float kDelta = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 300; // 5 s: first frames done, a dwell and a flight completed
@@ -81,12 +37,12 @@ constexpr int kSteadyFrames = 600; // frames counted for allocations, after warm
 template <class F>
 std::size_t CountAllocations(F&& frame, int frames)
 {
-    const std::size_t before = g_Allocations.load();
+    const std::size_t before = BenchSupport::AllocationCount();
     for (int i = 0; i < frames; ++i)
     {
         frame();
     }
-    return g_Allocations.load() - before;
+    return BenchSupport::AllocationCount() - before;
 }
 
 std::map<std::string, std::size_t>& AllocationsPerRun()

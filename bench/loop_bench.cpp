@@ -10,6 +10,7 @@
 //   pooled timers  (a separate, small world) 64 delays and 64 tweens started and run to their
 //                  end on a loop, counting heap allocations per call
 
+#include "support/CountingAllocator.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,42 +27,6 @@
 #include "framework/core/TimerManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-
-namespace
-{
-std::atomic<std::size_t> g_Allocations{0};
-}
-
-// Out of line, so that the compiler does not pair the inlined malloc with a sized delete.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -133,14 +98,14 @@ Setup& Shared()
 void BM_LoopManager(benchmark::State& state)
 {
     Setup& s = Shared();
-    std::size_t before = g_Allocations.load();
+    std::size_t before = BenchSupport::AllocationCount();
     std::size_t frames = 0;
     for (auto _ : state)
     {
         s.world->Step(kFrame);
         ++frames;
     }
-    const std::size_t allocations = g_Allocations.load() - before;
+    const std::size_t allocations = BenchSupport::AllocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     benchmark::DoNotOptimize(s.tickers.front()->m_Elapsed);
 }
@@ -217,7 +182,7 @@ void BM_PooledTimers(benchmark::State& state)
 {
     static TimerSetup s;
     using Corvane::Core::TimerManager;
-    const std::size_t before = g_Allocations.load();
+    const std::size_t before = BenchSupport::AllocationCount();
     std::size_t calls = 0;
     for (auto _ : state)
     {
@@ -236,7 +201,7 @@ void BM_PooledTimers(benchmark::State& state)
         }
     }
     state.counters["allocs_per_call"] =
-        static_cast<double>(g_Allocations.load() - before) / static_cast<double>(calls);
+        static_cast<double>(BenchSupport::AllocationCount() - before) / static_cast<double>(calls);
     state.counters["free_after"] =
         static_cast<double>(s.timers->GetAvailableDelayCount() + s.timers->GetAvailableTweenCount());
     benchmark::DoNotOptimize(s.fired);

@@ -3,6 +3,7 @@
 // without the managers; and the frames and wall time of the shipped start-up (entry scene ->
 // core scene -> streamed environment bundle and lesson -> loading finished).
 
+#include "support/CountingAllocator.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,41 +19,6 @@
 #include "framework/streaming/StreamingBoot.h"
 #include "platform/io/Files.h"
 #include "platform/scene/World.h"
-
-namespace
-{
-std::atomic<std::size_t> g_Allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -85,14 +51,14 @@ struct IdleWorld
 void RunIdleFrames(benchmark::State& state, bool withManagers)
 {
     IdleWorld idle(withManagers);
-    const std::size_t before = g_Allocations.load();
+    const std::size_t before = BenchSupport::AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state)
     {
         idle.world.Step(kDelta);
         ++frames;
     }
-    const std::size_t allocations = g_Allocations.load() - before;
+    const std::size_t allocations = BenchSupport::AllocationCount() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1));
     if (withManagers && allocations != 0)
