@@ -32,21 +32,6 @@ std::vector<std::string> AssetFiles(const std::string& folder)
     return files;
 }
 
-GameSeed* FindSeed(const Platform::SceneObject& object)
-{
-    if (auto* seed = object.GetComponent<GameSeed>())
-    {
-        return seed;
-    }
-    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
-    {
-        if (GameSeed* seed = FindSeed(*object.GetChild(i)))
-        {
-            return seed;
-        }
-    }
-    return nullptr;
-}
 } // namespace
 
 StreamingBoot::~StreamingBoot()
@@ -76,16 +61,7 @@ void StreamingBoot::OnSceneLoaded(Platform::Scene* scene)
     {
         // The entry scene is open and none of its components has had a frame yet.
         CorvaneInitialiser::OnBeforeSceneLoadRuntimeMethod();
-        // The entry scene's seed is started here until an authored start-up event component
-        // exists to call GameSeed.SproutGame from the scene itself.
-        for (Platform::SceneObject* object : scene->GetRootObjects())
-        {
-            if (GameSeed* seed = FindSeed(*object))
-            {
-                seed->SproutGame();
-                break;
-            }
-        }
+        // The scene's own wiring (an event component on its first frame) starts its seed.
     }
     if (!m_ListeningToStreaming && SceneStreamingManager::s_Instance)
     {

@@ -1,8 +1,9 @@
 #pragma once
 // Starting the application from its content: the shipped assets are loaded, the shipped scenes
 // join the scene catalogue, and the entry scene is loaded. When the entry scene opens, the
-// start scene is recorded (CorvaneInitialiser) and its seed starts the rest: the core scene
-// with the managers, then the streaming groups (see GameSeed).
+// start scene is recorded (CorvaneInitialiser); on its first frame the scene's own wiring (an
+// event component) calls its seed, which brings in the rest: the core scene with the managers,
+// then the streaming groups (see GameSeed).
 //
 //   StreamingBoot boot;
 //   boot.Start(world, {contentDir});
