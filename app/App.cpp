@@ -1,14 +1,19 @@
 #include "app/App.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
 #include "app/Trainee.h"
+#include "framework/io/SaveController.h"
+#include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
@@ -56,6 +61,23 @@ public:
 private:
     const HeadTrack& m_Track;
 };
+
+// The save file keeps how often the application was started; the shipped defaults start the
+// count at 0 with FirstLaunch set.
+void RecordLaunch()
+{
+    using Corvane::IO::SaveController;
+    try
+    {
+        const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
+        SaveController::UpdateIntSetting(false, "LaunchCount", count < 0 ? 1 : count + 1);
+        SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
+    }
+    catch (const std::exception& e)
+    {
+        throw std::runtime_error(std::string("the save file cannot be written: ") + e.what());
+    }
+}
 } // namespace
 
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err)
@@ -79,8 +101,25 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
         {
             track = HeadTrack::Load(options.gazeFile);
         }
+        if (!options.dataDir.empty())
+        {
+            Platform::Files::SetPersistentDataPath(options.dataDir);
+        }
         LessonRunner runner(options.contentDir);
+        runner.SetDiagnosticOutput(&err);
+        if (options.progress)
+        {
+            runner.SetProgressOutput(&out);
+        }
         runner.Start();
+        RecordLaunch();
+        if (options.bootStats)
+        {
+            const BootStats& stats = runner.GetBootStats();
+            err << "boot: " << stats.frames << " frames, " << std::fixed << std::setprecision(1)
+                << stats.totalSeconds * 1000.0 << " ms to the lesson (content check "
+                << stats.checkSeconds * 1000.0 << " ms)\n";
+        }
         HeadTrack recorded;
         LessonResults results;
         if (track)
@@ -204,6 +243,10 @@ int RunApp(int argc, char** argv)
     app.add_option("--gaze", lesson.gazeFile, "Replay a recorded head track (docs/head-track.md)");
     app.add_option("--record-gaze", lesson.recordFile, "Write the head track of this run to FILE");
     app.add_flag("--json", lesson.json, "Print the results as JSON");
+    app.add_option("--data-dir", lesson.dataDir,
+                   "Folder of the save file (default: " + Platform::Files::GetPersistentDataPath() + ")");
+    // Diagnostics: the start-up's frames and wall time, on stderr.
+    app.add_flag("--boot-stats", lesson.bootStats)->group("");
 
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
@@ -230,6 +273,7 @@ int RunApp(int argc, char** argv)
         return 0;
     }
     lesson.contentDir = contentDir;
+    lesson.progress = ::isatty(STDOUT_FILENO) == 1;
     return RunLesson(lesson, std::cout, std::cerr);
 }
 

@@ -23,10 +23,15 @@ struct LessonOptions
     std::string gazeFile;   // replay this head track instead of the built-in trainee
     std::string recordFile; // write the head track of the run here
     bool json = false;      // results as JSON instead of the board
+    std::string dataDir;    // the persistent data folder (save file); empty: the user's data folder
+    bool progress = false;  // show the streaming progress line (on a terminal)
+    bool bootStats = false; // report the start-up's frames and wall time on `err`
 };
 
-// The main job: runs the lesson headless with the built-in trainee or a recorded head track and
-// prints the results board and the scores. Returns 0, or 1 after one error line on `err`.
+// The main job: boots the application headless, counts the launch in the save file, runs the
+// lesson with the built-in trainee or a recorded head track and prints the results board and
+// the scores. Returns 0, or 1 after one error line on `err` (a save file that cannot be written
+// included). Warnings of the start-up (an unreadable save file) are lines on `err`; the run goes on.
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err);
 
 // The asset files of the content folder ("assets/*.json"), sorted by path.

@@ -3,6 +3,12 @@
 
 #include "platform/core/Math.h"
 
+namespace Platform
+{
+class Scene;
+class SceneObject;
+} // namespace Platform
+
 namespace TrussTrainer
 {
 
@@ -15,6 +21,13 @@ public:
     virtual bool Pose(double time, Platform::Quat& rotation) = 0;
     // Why the driver could not go on, when the run ended early; empty when it finished its part.
     virtual const char* GetFailure() const { return nullptr; }
+    // The lesson scene was replaced (a reload): null while it is gone, then the new scene and
+    // its head. Nothing of the old scene may be touched after the first call.
+    virtual void OnLessonChanged(Platform::Scene* scene, Platform::SceneObject* head)
+    {
+        (void)scene;
+        (void)head;
+    }
 };
 
 } // namespace TrussTrainer

@@ -1,13 +1,19 @@
 #include "app/LessonRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <ostream>
 #include <stdexcept>
 
 #include "app/App.h"
+#include "app/ContentCheck.h"
+#include "framework/fade/FadeManager.h"
+#include "framework/streaming/SceneStreamingManager.h"
+#include "framework/streaming/StreamingBoot.h"
 #include "lesson/TrussPlacementController.h"
 #include "platform/core/Log.h"
+#include "platform/io/Files.h"
 #include "platform/reflect/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
@@ -79,63 +85,167 @@ LessonRunner::LessonRunner(std::string contentDir) : m_ContentDir(std::move(cont
 LessonRunner::~LessonRunner()
 {
     Platform::Log::OnLine().RemoveListener<&LessonRunner::OnLogLine>(this);
+    Platform::Log::OnLine().RemoveListener<&LessonRunner::OnBootLogLine>(this);
+    m_Boot.reset();
     m_World.reset();
+}
+
+Platform::Scene& LessonRunner::GetScene()
+{
+    if (!m_Scene)
+    {
+        throw std::logic_error("the lesson scene is being replaced");
+    }
+    return *m_Scene;
+}
+
+Platform::SceneObject& LessonRunner::GetHead()
+{
+    if (!m_Head)
+    {
+        throw std::logic_error("the lesson scene is being replaced");
+    }
+    return *m_Head;
 }
 
 void LessonRunner::Start()
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
     RegisterAllTypes();
+    // Everything the start-up would open is checked first, so that a bad file is reported by
+    // itself, before anything runs.
+    CheckContent(m_ContentDir, Platform::Files::GetStreamingAssetsPath());
+    m_BootStats.checkSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+
     m_World = std::make_unique<Platform::World>();
-    const std::filesystem::path content(m_ContentDir);
-    try
+    m_Boot = std::make_unique<Corvane::StreamingBoot>();
+    Platform::Log::OnLine().AddListener<&LessonRunner::OnBootLogLine>(this);
+    m_Boot->Start(*m_World, {m_ContentDir});
+    const long long maxFrames = static_cast<long long>(kMaxBootSeconds * kFramesPerSecond);
+    auto interactive = [this]
     {
-        for (const std::string& file : ContentAssetFiles(m_ContentDir))
+        const Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
+        return m_Boot->IsLoadingFinished() && fade && fade->GetAlpha() == 0.0f && !fade->IsActive();
+    };
+    long long frames = 0;
+    while (!interactive() && frames < maxFrames)
+    {
+        StepFrame();
+        ++frames;
+    }
+    Platform::Log::OnLine().RemoveListener<&LessonRunner::OnBootLogLine>(this);
+    if (!interactive())
+    {
+        throw std::runtime_error(std::string("the start-up did not reach the lesson within ") +
+                                 std::to_string(static_cast<int>(kMaxBootSeconds)) + " seconds (" +
+                                 (m_Boot->IsLoadingFinished() ? "the view did not fade in"
+                                                              : "the scenes did not finish streaming") +
+                                 ")");
+    }
+    if (!FindLesson())
+    {
+        throw std::runtime_error(std::string("the start-up finished without the lesson: the scene \"") +
+                                 kLessonScene +
+                                 "\" is not open, or has no main camera (a Camera tagged \"MainCamera\") "
+                                 "or no TrussPlacementController with assessment pieces");
+    }
+    m_Boot.reset();
+    m_BootStats.frames = frames;
+    m_BootStats.totalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    Platform::Log::OnLine().AddListener<&LessonRunner::OnLogLine>(this);
+}
+
+void LessonRunner::StepFrame()
+{
+    m_World->Bundles().WaitForReads();
+    m_World->Step(1.0f / static_cast<float>(kFramesPerSecond));
+    ShowProgress();
+}
+
+void LessonRunner::ShowProgress()
+{
+    if (!m_ProgressOut)
+    {
+        return;
+    }
+    const Corvane::SceneStreamingManager* streaming = Corvane::SceneStreamingManager::s_Instance.Get();
+    const auto busy = [](const std::vector<Corvane::StreamingJob>& slots)
+    {
+        return std::any_of(slots.begin(), slots.end(),
+                           [](const Corvane::StreamingJob& job)
+                           { return job.m_Status != Corvane::StreamingJobStatus::Inactive; });
+    };
+    const bool streamingNow =
+        streaming && (busy(streaming->GetLoadSlots()) || busy(streaming->GetUnloadSlots()) ||
+                      !streaming->GetBundlesToLoad().empty());
+    if (streamingNow)
+    {
+        const int percent = static_cast<int>(std::floor(streaming->GetStreamingProgress() * 100.0f + 0.5f));
+        if (percent != m_ProgressShown)
         {
-            m_World->Assets().LoadFile(file);
+            const std::string line = "Loading scenes: " + std::to_string(percent) + "%";
+            m_ProgressWidth = std::max(m_ProgressWidth, line.size());
+            *m_ProgressOut << '\r' << line << std::flush;
+            m_ProgressShown = percent;
         }
     }
-    catch (const Platform::LoadError& e)
+    else if (m_ProgressShown >= 0)
     {
-        throw std::runtime_error(e.what());
+        *m_ProgressOut << '\r' << std::string(m_ProgressWidth, ' ') << '\r' << std::flush;
+        m_ProgressShown = -1;
     }
-    const std::string scenePath = (content / "scenes" / (std::string(kLessonScene) + ".scene.json")).string();
-    // Checked in full first, so that a broken scene is reported by itself, before anything runs.
-    try
+}
+
+bool LessonRunner::FindLesson()
+{
+    Platform::Scene* scene = m_World->Scenes().GetSceneByName(kLessonScene);
+    if (!scene || !scene->IsLoaded())
     {
-        Platform::SceneLoader::Prepare(*m_World, Platform::SceneLoader::ReadJsonFile(scenePath), scenePath);
+        return false;
     }
-    catch (const Platform::LoadError& e)
-    {
-        throw std::runtime_error(e.what());
-    }
-    m_World->Scenes().RegisterScene(kLessonScene, scenePath);
-    Platform::AsyncHandle load = m_World->Scenes().LoadSceneAsync(kLessonScene);
-    for (int i = 0; i < 100 && !load->IsDone(); ++i)
-    {
-        m_World->Step(0.0f);
-    }
-    if (!load->IsDone() || load->HasFailed())
-    {
-        throw std::runtime_error(scenePath + ": " +
-                                 (load->IsDone() ? load->GetError() : "did not finish loading"));
-    }
-    m_Scene = m_World->Scenes().GetSceneByName(kLessonScene);
     Platform::Camera* camera = Platform::Camera::GetMain(m_World.get());
-    if (!m_Scene || !camera)
+    TrussPlacementController* assessment = FindAssessment(*scene);
+    if (!camera || !assessment)
     {
-        throw std::runtime_error(scenePath +
-                                 ": the lesson needs a main camera (a Camera tagged \"MainCamera\")");
+        return false;
     }
+    m_Scene = scene;
     m_Head = &camera->GetObject();
-    m_Assessment = FindAssessment(*m_Scene);
-    if (!m_Assessment)
+    m_Assessment = assessment;
+    // A fresh lesson: nothing submitted, nothing placed.
+    m_LocationScore.reset();
+    m_OrderScore.reset();
+    m_PlacementTimes.clear();
+    assessment->m_TrussLocationScoreUpdate.AddListener<&LessonRunner::OnLocationScore>(this);
+    assessment->m_TrussOrderScoreUpdate.AddListener<&LessonRunner::OnOrderScore>(this);
+    ++m_LessonCount;
+    return true;
+}
+
+bool LessonRunner::LoseLessonIfGone()
+{
+    if (!m_Scene || (m_Assessment && m_Head))
     {
-        throw std::runtime_error(scenePath +
-                                 ": the lesson has no TrussPlacementController with assessment pieces");
+        return false;
     }
-    m_Assessment->m_TrussLocationScoreUpdate.AddListener<&LessonRunner::OnLocationScore>(this);
-    m_Assessment->m_TrussOrderScoreUpdate.AddListener<&LessonRunner::OnOrderScore>(this);
-    Platform::Log::OnLine().AddListener<&LessonRunner::OnLogLine>(this);
+    m_Scene = nullptr;
+    m_Head.Reset();
+    m_Assessment.Reset();
+    return true;
+}
+
+void LessonRunner::OnBootLogLine(const Platform::LogLine& line)
+{
+    if (m_DiagnosticOut && line.level != Platform::LogLevel::Info)
+    {
+        if (m_ProgressOut && m_ProgressShown >= 0)
+        {
+            *m_ProgressOut << '\r' << std::string(m_ProgressWidth, ' ') << '\r' << std::flush;
+            m_ProgressShown = -1;
+        }
+        *m_DiagnosticOut << "truss-trainer: " << line.text << "\n" << std::flush;
+    }
 }
 
 void LessonRunner::OnLogLine(const Platform::LogLine& line)
@@ -149,33 +259,51 @@ void LessonRunner::OnLogLine(const Platform::LogLine& line)
 
 LessonResults LessonRunner::Run(HeadDriver& driver, HeadTrack* record)
 {
-    if (!m_World)
+    if (!m_World || !m_Scene)
     {
         throw std::logic_error("LessonRunner::Run before Start");
     }
-    const float delta = 1.0f / static_cast<float>(kFramesPerSecond);
     const long long maxFrames = static_cast<long long>(kMaxSeconds * kFramesPerSecond);
     double time = 0.0;
     long long frame = 0;
+    Platform::Quat rotation = m_Head->GetRotation();
     for (; frame < maxFrames; ++frame)
     {
         time = static_cast<double>(frame) / kFramesPerSecond;
-        Platform::Quat rotation = m_Head->GetRotation();
+        if (Platform::SceneObject* head = m_Head.Get())
+        {
+            rotation = head->GetRotation();
+        }
         if (!driver.Pose(time, rotation))
         {
             break;
         }
-        m_Head->SetRotation(rotation);
+        if (Platform::SceneObject* head = m_Head.Get())
+        {
+            head->SetRotation(rotation);
+            rotation = head->GetRotation();
+        }
         if (record)
         {
-            record->Add(time, m_Head->GetRotation());
+            record->Add(time, rotation);
         }
-        m_World->Step(delta);
-        const std::size_t placed = m_Assessment->m_Placements.size();
-        m_PlacementTimes.resize(std::min(m_PlacementTimes.size(), placed));
-        while (m_PlacementTimes.size() < placed)
+        StepFrame();
+        if (LoseLessonIfGone())
         {
-            m_PlacementTimes.push_back(time);
+            driver.OnLessonChanged(nullptr, nullptr);
+        }
+        if (!m_Scene && FindLesson())
+        {
+            driver.OnLessonChanged(m_Scene, m_Head.Get());
+        }
+        if (const TrussPlacementController* assessment = m_Assessment.Get())
+        {
+            const std::size_t placed = assessment->m_Placements.size();
+            m_PlacementTimes.resize(std::min(m_PlacementTimes.size(), placed));
+            while (m_PlacementTimes.size() < placed)
+            {
+                m_PlacementTimes.push_back(time);
+            }
         }
         if (!m_Errors.empty() || m_World->IsQuitRequested())
         {
@@ -194,6 +322,10 @@ LessonResults LessonRunner::Run(HeadDriver& driver, HeadTrack* record)
     {
         throw std::runtime_error("the lesson did not end within " +
                                  std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
+    }
+    if (!m_Assessment)
+    {
+        throw std::runtime_error("the run ended while the lesson scene was being reloaded");
     }
     return Collect(time);
 }

@@ -2,9 +2,17 @@
 // Starts the truss lesson in a headless world and runs it frame by frame, with the head turned
 // by a HeadDriver; collects the results board, the scores and the placements.
 //
-// The lesson's start (which content is loaded and how the lesson scene is opened) is in
-// LessonRunner::Start and nowhere else.
+// The lesson's start is in LessonRunner::Start and nowhere else: the shipped content is checked,
+// then the application boots as it does on the device (entry scene -> core scene with the
+// managers -> the streamed environment bundle and lesson scene), and the lesson counts as
+// interactive once streaming has finished and the opening fade is clear. Lesson time starts
+// there. The lesson scene may be replaced while the lesson runs (its Reset control reloads it);
+// the runner finds the new one and tells the driver.
+//
+// Headless frames wait for background content-bundle reads to finish before they are stepped,
+// so that the frame a read completes on, and with it the run, does not depend on thread timing.
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +23,12 @@
 #include "platform/core/Log.h"
 #include "platform/scene/World.h"
 
-class TrussPlacementController;
+#include "lesson/TrussPlacementController.h"
+
+namespace Corvane
+{
+class StreamingBoot;
+}
 
 namespace TrussTrainer
 {
@@ -47,17 +60,34 @@ struct LessonResults
     double duration = 0.0;                   // lesson seconds run
 };
 
+// From the start of LessonRunner::Start to the lesson being interactive.
+struct BootStats
+{
+    long long frames = 0;      // frames stepped
+    double checkSeconds = 0.0; // wall time of the content check
+    double totalSeconds = 0.0; // wall time in all, the check included
+};
+
 class LessonRunner
 {
 public:
     static constexpr int kFramesPerSecond = 60;
-    static constexpr double kMaxSeconds = 3600.0; // a run that goes on longer than this is stopped
+    static constexpr double kMaxSeconds = 3600.0;   // a run that goes on longer than this is stopped
+    static constexpr double kMaxBootSeconds = 30.0; // simulated seconds the start-up may take
 
     explicit LessonRunner(std::string contentDir);
     ~LessonRunner();
 
-    // Loads the content and opens the lesson scene. Throws std::runtime_error with one line
-    // saying what is wrong when the content cannot be loaded.
+    // While scenes stream, writes the batch progress to `out` as one line rewritten in place
+    // (carriage return), cleared when the batch is done. Null (the default): nothing.
+    void SetProgressOutput(std::ostream* out) { m_ProgressOut = out; }
+    // Warning and error lines logged during the start-up go to `out`, one per line (for
+    // example the save controller's report of a save file it could not read). Null: dropped.
+    void SetDiagnosticOutput(std::ostream* out) { m_DiagnosticOut = out; }
+
+    // Checks the content (streaming assets from Platform::Files), boots and waits until the
+    // lesson is interactive. Throws std::runtime_error with one line saying what is wrong when
+    // the content is bad or the start-up does not reach the lesson.
     void Start();
 
     // Runs frames until the driver ends; records the head's rotation per frame into `record`
@@ -65,20 +95,42 @@ public:
     LessonResults Run(HeadDriver& driver, HeadTrack* record = nullptr);
 
     Platform::World& GetWorld() { return *m_World; }
-    Platform::Scene& GetScene() { return *m_Scene; }
-    Platform::SceneObject& GetHead() { return *m_Head; }
+    // The lesson scene and its head (the main camera); throw std::logic_error while the lesson
+    // scene is being replaced.
+    Platform::Scene& GetScene();
+    Platform::SceneObject& GetHead();
+    // The assessment's placement controller; null while the lesson scene is being replaced.
+    TrussPlacementController* GetAssessment() const { return m_Assessment.Get(); }
+    // How many times the lesson scene has been found: 1 after Start, +1 per reload.
+    int GetLessonCount() const { return m_LessonCount; }
+    const BootStats& GetBootStats() const { return m_BootStats; }
 
 private:
     void OnLocationScore(const std::string& score) { m_LocationScore = score; }
     void OnOrderScore(const std::string& score) { m_OrderScore = score; }
     void OnLogLine(const Platform::LogLine& line);
+    void OnBootLogLine(const Platform::LogLine& line);
+    // One frame: waits for bundle reads, steps, shows the streaming progress.
+    void StepFrame();
+    void ShowProgress();
+    // Finds the lesson in the open Lesson scene; false when it is not (yet) there.
+    bool FindLesson();
+    // Drops the lesson once its scene has gone; true when it did.
+    bool LoseLessonIfGone();
     LessonResults Collect(double duration) const;
 
     std::string m_ContentDir;
     std::unique_ptr<Platform::World> m_World;
+    std::unique_ptr<Corvane::StreamingBoot> m_Boot;
+    std::ostream* m_ProgressOut = nullptr;
+    std::ostream* m_DiagnosticOut = nullptr;
+    int m_ProgressShown = -1; // percent on the progress line; -1 when no line is shown
+    std::size_t m_ProgressWidth = 0;
     Platform::Scene* m_Scene = nullptr;
-    Platform::SceneObject* m_Head = nullptr;
-    TrussPlacementController* m_Assessment = nullptr;
+    Platform::Ref<Platform::SceneObject> m_Head;
+    Platform::Ref<TrussPlacementController> m_Assessment;
+    int m_LessonCount = 0;
+    BootStats m_BootStats;
     std::optional<std::string> m_LocationScore;
     std::optional<std::string> m_OrderScore;
     std::vector<double> m_PlacementTimes;

@@ -7,8 +7,16 @@ namespace TrussTrainer
 {
 
 Trainee::Trainee(Platform::Scene& scene, const Platform::SceneObject& head, std::vector<std::string> plan)
-    : m_Scene(scene), m_Head(head), m_Plan(std::move(plan))
+    : m_Scene(&scene), m_Head(&head), m_Plan(std::move(plan))
 {
+}
+
+void Trainee::OnLessonChanged(Platform::Scene* scene, Platform::SceneObject* head)
+{
+    EndStep();
+    m_Scene = scene;
+    m_Head = head;
+    m_Speed = 0.0f;
 }
 
 Trainee::~Trainee()
@@ -56,7 +64,7 @@ void Trainee::BeginStep(double time)
     {
         return;
     }
-    Platform::SceneObject* object = m_Scene.FindObject(m_Plan[m_Step]);
+    Platform::SceneObject* object = m_Scene ? m_Scene->FindObject(m_Plan[m_Step]) : nullptr;
     SelectionController* selector = object ? object->GetComponent<SelectionController>() : nullptr;
     if (selector)
     {
@@ -76,7 +84,7 @@ void Trainee::EndStep()
 
 void Trainee::Turn(const Platform::Vec3& target, float dt)
 {
-    const Platform::Vec3 eye = m_Head.GetPosition();
+    const Platform::Vec3 eye = m_Head->GetPosition();
     const Platform::Quat wanted = Platform::LookRotation(target - eye);
     const float remaining = Platform::AngleBetween(m_Rotation, wanted);
     if (remaining < 0.01f)
@@ -99,7 +107,7 @@ bool Trainee::Pose(double time, Platform::Quat& rotation)
     if (!m_Started)
     {
         m_Started = true;
-        m_Rotation = m_Head.GetRotation();
+        m_Rotation = m_Head ? m_Head->GetRotation() : Platform::IdentityRotation();
         BeginStep(time);
     }
     if (m_Step < m_Plan.size())
@@ -121,7 +129,11 @@ bool Trainee::Pose(double time, Platform::Quat& rotation)
     }
     if (m_Step < m_Plan.size())
     {
-        if (!m_Target)
+        if (!m_Scene || !m_Head)
+        {
+            m_StepStart += dt; // the lesson is being replaced: the time until it is back is not counted
+        }
+        else if (!m_Target)
         {
             const double start = m_StepStart; // not there yet (an inactive object): look again
             BeginStep(time);

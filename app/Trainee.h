@@ -22,7 +22,9 @@ public:
     static constexpr double kSettleAtEnd = 1.0;        // seconds of looking on after the last step
 
     // `plan` lists the names of the scene objects to select, in order; each must carry a
-    // SelectionController when its turn comes (objects may become active on the way).
+    // SelectionController when its turn comes (objects may become active on the way). When the
+    // lesson scene is replaced, the trainee holds its head still until the new scene is there,
+    // then looks for its current step's object in it.
     Trainee(Platform::Scene& scene, const Platform::SceneObject& head, std::vector<std::string> plan);
     ~Trainee() override;
 
@@ -32,6 +34,7 @@ public:
 
     bool Pose(double time, Platform::Quat& rotation) override;
     const char* GetFailure() const override { return m_Failure.empty() ? nullptr : m_Failure.c_str(); }
+    void OnLessonChanged(Platform::Scene* scene, Platform::SceneObject* head) override;
 
 private:
     void OnFired() { m_Fired = true; }
@@ -39,8 +42,8 @@ private:
     void EndStep();
     void Turn(const Platform::Vec3& target, float dt);
 
-    Platform::Scene& m_Scene;
-    const Platform::SceneObject& m_Head;
+    Platform::Scene* m_Scene = nullptr;
+    Platform::Ref<const Platform::SceneObject> m_Head;
     std::vector<std::string> m_Plan;
     std::size_t m_Step = 0;
     Platform::Ref<SelectionController> m_Target;

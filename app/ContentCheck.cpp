@@ -1,0 +1,166 @@
+#include "app/ContentCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "app/App.h"
+#include "framework/streaming/StreamingSceneObject.h"
+#include "platform/io/Files.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+
+namespace TrussTrainer
+{
+
+namespace
+{
+constexpr const char* kSceneSuffix = ".scene.json";
+
+struct Record
+{
+    std::string id;
+    std::string file; // the asset file it is authored in
+};
+
+std::vector<std::string> SceneFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+    {
+        throw std::runtime_error(folder.string() + ": no scene folder");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.is_regular_file() && entry.path().filename().string().ends_with(kSceneSuffix))
+        {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string SceneNameOf(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.substr(0, name.size() - std::string(kSceneSuffix).size());
+}
+
+// Loads the bundle at `path` into `world` and checks each of its scenes in full.
+Platform::ContentBundle& CheckBundle(Platform::World& world, const std::string& path)
+{
+    const std::shared_ptr<Platform::BundleRequest> request = world.Bundles().LoadFromFileAsync(path);
+    world.Bundles().WaitForReads();
+    world.Bundles().Poll();
+    if (!request->IsDone() || request->HasFailed() || !request->GetBundle())
+    {
+        throw std::runtime_error(request->GetError().empty() ? path + ": the content bundle did not load"
+                                                             : request->GetError());
+    }
+    Platform::ContentBundle& bundle = *request->GetBundle();
+    for (const std::string& entry : bundle.GetEntryNames())
+    {
+        if (entry.ends_with(kSceneSuffix))
+        {
+            const std::string where = path + ":" + entry;
+            Platform::Json document;
+            try
+            {
+                document = Platform::Json::parse(bundle.ReadEntry(entry));
+            }
+            catch (const Platform::Json::exception& e)
+            {
+                throw std::runtime_error(where + ": not valid JSON: " + e.what());
+            }
+            Platform::SceneLoader::Prepare(world, document, where);
+        }
+    }
+    return bundle;
+}
+} // namespace
+
+void CheckContent(const std::string& contentDir, const std::string& streamingAssets)
+{
+    RegisterAllTypes();
+    try
+    {
+        Platform::World world;
+        std::vector<Record> records;
+        for (const std::string& file : ContentAssetFiles(contentDir))
+        {
+            const Platform::Json document = Platform::SceneLoader::ReadJsonFile(file);
+            world.Assets().LoadFile(file);
+            for (const Platform::Json& asset : document.value("assets", Platform::Json::array()))
+            {
+                if (asset.value("type", "") == "Corvane::StreamingSceneObject")
+                {
+                    records.push_back({asset.value("id", ""), file});
+                }
+            }
+        }
+        std::set<std::string> shippedScenes;
+        for (const std::string& file : SceneFiles(std::filesystem::path(contentDir) / "scenes"))
+        {
+            Platform::SceneLoader::Prepare(world, Platform::SceneLoader::ReadJsonFile(file), file);
+            shippedScenes.insert(SceneNameOf(file));
+        }
+        std::map<std::string, Platform::ContentBundle*> bundles;
+        for (const Record& record : records)
+        {
+            const auto* scene = world.Assets().Find<Corvane::StreamingSceneObject>(record.id);
+            if (!scene)
+            {
+                continue;
+            }
+            const std::string named = record.file + ": scene record \"" + record.id + "\"";
+            std::vector<std::string> needed = scene->m_Dependencies;
+            if (!scene->m_ContainingAssetBundle.empty())
+            {
+                needed.push_back(scene->m_ContainingAssetBundle);
+            }
+            for (const std::string& name : needed)
+            {
+                if (bundles.count(name))
+                {
+                    continue;
+                }
+                const std::string path = Platform::Files::JoinPath(streamingAssets, name);
+                if (!Platform::Files::Exists(path))
+                {
+                    throw std::runtime_error(path + ": no such content bundle (" + named + " needs it)");
+                }
+                bundles[name] = &CheckBundle(world, path);
+            }
+            if (scene->m_ContainingAssetBundle.empty())
+            {
+                if (!shippedScenes.count(scene->m_SceneName))
+                {
+                    throw std::runtime_error(named + " names the scene \"" + scene->m_SceneName +
+                                             "\", which is not among the scene files");
+                }
+            }
+            else
+            {
+                const auto& names = bundles[scene->m_ContainingAssetBundle]->GetSceneNames();
+                if (std::find(names.begin(), names.end(), scene->m_SceneName) == names.end())
+                {
+                    throw std::runtime_error(named + " names the scene \"" + scene->m_SceneName +
+                                             "\", which the bundle \"" + scene->m_ContainingAssetBundle +
+                                             "\" does not hold");
+                }
+            }
+        }
+        world.Bundles().UnloadAll();
+    }
+    catch (const Platform::LoadError& e)
+    {
+        throw std::runtime_error(e.what());
+    }
+}
+
+} // namespace TrussTrainer
