@@ -59,8 +59,11 @@ Platform::ContentBundle& CheckBundle(Platform::World& world, const std::string& 
     world.Bundles().Poll();
     if (!request->IsDone() || request->HasFailed() || !request->GetBundle())
     {
-        throw std::runtime_error(request->GetError().empty() ? path + ": the content bundle did not load"
-                                                             : request->GetError());
+        const std::string& error = request->GetError();
+        throw std::runtime_error(error.find(path) != std::string::npos
+                                     ? error
+                                     : path + ": " +
+                                           (error.empty() ? "the content bundle did not load" : error));
     }
     Platform::ContentBundle& bundle = *request->GetBundle();
     for (const std::string& entry : bundle.GetEntryNames())

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,13 +40,25 @@ std::filesystem::path Scratch(const std::string& name)
            ("truss-trainer-test-" + std::to_string(::getpid()) + "-" + name);
 }
 
-// Runs truss-trainer with `args` (already quoted for the shell).
+// The save file of the test runs goes here unless a test names its own folder.
+const std::string kDataDir = Scratch("data").string();
+
+// Removes the shared data folder when the test program ends.
+struct DataDirCleanup : ::testing::Environment
+{
+    void TearDown() override { std::filesystem::remove_all(kDataDir); }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new DataDirCleanup);
+
+// Runs truss-trainer with `args` (already quoted for the shell), output redirected to files.
 Outcome RunTrainer(const std::string& args)
 {
     const std::string outFile = Scratch("stdout").string();
     const std::string errFile = Scratch("stderr").string();
-    const std::string command =
-        std::string("'") + TRUSS_TRAINER_EXE + "' " + args + " >'" + outFile + "' 2>'" + errFile + "'";
+    const std::string dataDir =
+        args.find("--data-dir") == std::string::npos ? "--data-dir '" + kDataDir + "' " : "";
+    const std::string command = std::string("'") + TRUSS_TRAINER_EXE + "' " + dataDir + args + " >'" +
+                                outFile + "' 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     Outcome o;
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -147,6 +160,123 @@ TEST(TrussTrainer, BadFilesAndOptionsGetOneErrorLineAndNothingRuns)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     std::filesystem::remove(bad);
+}
+
+TEST(TrussTrainer, RedirectedOutputIsExactlyTheBoardWithoutAProgressLine)
+{
+    const Outcome run = RunTrainer("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kBoard);
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+// On a terminal the streaming progress is one line rewritten in place and cleared before the board.
+TEST(TrussTrainer, OnATerminalTheStreamingProgressIsShownAndCleared)
+{
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::execl(TRUSS_TRAINER_EXE, TRUSS_TRAINER_EXE, "--data-dir", kDataDir.c_str(), "--gaze",
+                kTrack.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string screen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    {
+        screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    const std::size_t first = screen.find("\rLoading scenes: ");
+    ASSERT_NE(first, std::string::npos) << screen;
+    const std::size_t full = screen.find("\rLoading scenes: 100%");
+    ASSERT_NE(full, std::string::npos) << screen;
+    const std::size_t board = screen.find("Results board");
+    ASSERT_NE(board, std::string::npos);
+    EXPECT_LT(full, board);
+    // Cleared: spaces over the line, then back to its start, before the board.
+    const std::string clear = "\r" + std::string(std::string("Loading scenes: 100%").size(), ' ') + "\r";
+    const std::size_t cleared = screen.find(clear, full);
+    EXPECT_NE(cleared, std::string::npos);
+    EXPECT_LT(cleared, board);
+}
+
+// A scratch data folder of its own.
+struct DataDir
+{
+    explicit DataDir(const std::string& name) : path(Scratch(name))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~DataDir() { std::filesystem::remove_all(path); }
+    std::string SaveFile() const { return (path / "save.dat").string(); }
+    std::string Option() const { return "--data-dir '" + path.string() + "'"; }
+    std::filesystem::path path;
+};
+
+TEST(TrussTrainer, TheSaveFileInTheDataFolderCountsTheLaunches)
+{
+    const DataDir data("save");
+    for (int launch = 1; launch <= 2; ++launch)
+    {
+        const Outcome run = RunTrainer(data.Option());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, kBoard);
+    }
+    EXPECT_EQ(ReadAll(data.SaveFile()),
+              R"({"m_BoolSettings":[{"m_SettingName":"FirstLaunch","m_Value":false}],"m_FloatSettings":[],)"
+              R"("m_IntSettings":[{"m_SettingName":"LaunchCount","m_Value":2}],)"
+              R"("m_StringSettings":[{"m_SettingName":"LastMode","m_Value":"Practice"}]})");
+}
+
+TEST(TrussTrainer, AnEmptyOrCorruptSaveFileIsReportedAndTheRunGoesOnFromTheDefaults)
+{
+    for (const char* text : {"", "{\"m_BoolSettings\": [{\"m_SettingName\": 3}", "\x01\x02 not json"})
+    {
+        SCOPED_TRACE(text);
+        const DataDir data("corrupt");
+        std::ofstream(data.SaveFile()) << text;
+        const Outcome run = RunTrainer(data.Option() + " --gaze '" + kTrack + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, kBoard);
+        EXPECT_EQ(run.err,
+                  "truss-trainer: SaveController: Save file exists, but failed to load from file!\n");
+        // The launch counted from the defaults replaced the bad file.
+        const Platform::Json saved = Platform::Json::parse(ReadAll(data.SaveFile()));
+        EXPECT_EQ(saved["m_IntSettings"][0]["m_Value"], 1);
+    }
+}
+
+TEST(TrussTrainer, ASaveFileThatCannotBeWrittenIsOneErrorLine)
+{
+    const DataDir data("unwritable");
+    std::ofstream((data.path / "blocker").string()) << "a file where the data folder should be";
+    const Outcome run = RunTrainer("--data-dir '" + (data.path / "blocker" / "data").string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("truss-trainer: the save file cannot be written: ", 0), 0u) << run.err;
+}
+
+TEST(TrussTrainer, BadContentIsOneErrorLineBeforeAnythingRuns)
+{
+    const DataDir data("content");
+    const std::filesystem::path content = data.path / "content";
+    std::filesystem::copy(TRUSS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::ofstream((content / "scenes" / "Lesson.scene.json").string()) << "{\"objects\": [";
+    const Outcome run = RunTrainer("--content '" + content.string() + "' " + data.Option());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("Lesson.scene.json"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(data.SaveFile())); // nothing ran, nothing was saved
 }
 
 TEST(TrussTrainer, ValidateStillChecksTheShippedLesson)

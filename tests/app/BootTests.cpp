@@ -1,0 +1,211 @@
+// The main job's start-up in process: the content check, the boot from the entry scene into the
+// lesson, and the lesson scene replaced by its Reset control.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include "app/ContentCheck.h"
+#include "app/LessonRunner.h"
+#include "app/Trainee.h"
+#include "framework/fade/FadeManager.h"
+#include "framework/streaming/AssetBundleManager.h"
+#include "framework/streaming/GameSeed.h"
+#include "lesson/TrussPlacementController.h"
+#include "platform/io/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path kStreamingAssets = fs::path(TRUSS_TRAINER_EXE).parent_path() / "StreamingAssets";
+
+// A scratch folder of this test, removed afterwards; the save file goes there too.
+class BootFixture : public ::testing::Test
+{
+protected:
+    BootFixture()
+        : scratch(fs::temp_directory_path() /
+                  ("truss-boot-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          m_PreviousData(Platform::Files::GetPersistentDataPath())
+    {
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "data");
+        Platform::Files::SetPersistentDataPath((scratch / "data").string());
+    }
+    ~BootFixture() override
+    {
+        Platform::Files::SetPersistentDataPath(m_PreviousData);
+        fs::remove_all(scratch);
+    }
+    static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+    fs::path scratch;
+
+private:
+    std::string m_PreviousData;
+};
+
+// --- The content check -----------------------------------------------------------------------
+
+class ContentCheckTest : public BootFixture
+{
+protected:
+    ContentCheckTest()
+    {
+        fs::copy(TRUSS_CONTENT_DIR, content, fs::copy_options::recursive);
+        fs::copy(kStreamingAssets, streaming, fs::copy_options::recursive);
+    }
+    // The message of the check, empty when it passes.
+    std::string Check() const
+    {
+        try
+        {
+            TrussTrainer::CheckContent(content.string(), streaming.string());
+            return "";
+        }
+        catch (const std::runtime_error& e)
+        {
+            return e.what();
+        }
+    }
+    void Replace(const fs::path& file, const std::string& from, const std::string& to) const
+    {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        Write(file, text.replace(at, from.size(), to));
+    }
+    // A bundle of one scene entry.
+    void WriteBundle(const fs::path& file, const std::string& entry, const std::string& text) const
+    {
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+        ASSERT_GE(zip_file_add(archive, entry.c_str(), source, ZIP_FL_OVERWRITE), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+
+    fs::path content = scratch / "content";
+    fs::path streaming = scratch / "StreamingAssets";
+};
+
+TEST_F(ContentCheckTest, TheShippedContentPasses)
+{
+    EXPECT_EQ(Check(), "");
+}
+
+TEST_F(ContentCheckTest, EachKindOfBadFileIsNamedInOneMessage)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string message;
+    };
+    const std::string environment = (streaming / "environment.bundle").string();
+    const std::vector<Case> cases = {
+        {"malformed asset file", [&] { Write(content / "assets" / "loops.assets.json", "{\"assets\": ["); },
+         "loops.assets.json"},
+        {"scene with an unknown component",
+         [&]
+         { Replace(content / "scenes" / "Core.scene.json", "Corvane::Core::TimerManager", "NoSuchManager"); },
+         "Core.scene.json"},
+        {"scene missing", [&] { fs::remove(content / "scenes" / "Lesson.scene.json"); },
+         "scene record \"scene.Lesson\" names the scene \"Lesson\", which is not among the scene files"},
+        {"bundle missing", [&] { fs::remove(environment); },
+         environment + ": no such content bundle (" + (content / "assets").string() +
+             "/streaming.assets.json: scene record \"scene.Environment\" needs it)"},
+        {"bundle not an archive", [&] { Write(environment, "not a zip archive"); }, environment},
+        {"bundle scene with a bad field",
+         [&] { WriteBundle(environment, "Environment.scene.json", R"({"objects": [{"name": 7}]})"); },
+         environment + ":Environment.scene.json"},
+        {"bundle without the named scene",
+         [&] { WriteBundle(environment, "Workshop.scene.json", R"({"objects": []})"); },
+         "which the bundle \"environment.bundle\" does not hold"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(content);
+        fs::remove_all(streaming);
+        fs::copy(TRUSS_CONTENT_DIR, content, fs::copy_options::recursive);
+        fs::copy(kStreamingAssets, streaming, fs::copy_options::recursive);
+        c.breakIt();
+        const std::string message = Check();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+// --- The boot and the lesson's reload --------------------------------------------------------
+
+using BootRunnerTest = BootFixture;
+
+TEST_F(BootRunnerTest, StartBootsFromTheEntrySceneIntoTheStreamedLessonWithTheViewClear)
+{
+    TrussTrainer::LessonRunner runner(TRUSS_CONTENT_DIR);
+    runner.Start();
+    Platform::SceneManager& scenes = runner.GetWorld().Scenes();
+    auto open = [&](const char* name)
+    {
+        const Platform::Scene* s = scenes.GetSceneByName(name);
+        return s && s->IsLoaded();
+    };
+    EXPECT_EQ(Corvane::CorvaneInitialiser::m_SceneOnInitialised, "Entry");
+    EXPECT_FALSE(open("Entry"));
+    EXPECT_TRUE(open("Core"));
+    EXPECT_TRUE(open("Environment"));
+    EXPECT_TRUE(open("Lesson"));
+    EXPECT_TRUE(Corvane::AssetBundleManager::AssetBundleIsLoaded("environment.bundle"));
+    EXPECT_EQ(&runner.GetScene(), scenes.GetSceneByName("Lesson"));
+    EXPECT_EQ(runner.GetHead().GetScene(), scenes.GetSceneByName("Lesson"));
+    EXPECT_EQ(Corvane::FadeManager::s_Instance->GetAlpha(), 0.0f);
+    // The opening fade takes one second: the lesson is interactive after it, not before.
+    EXPECT_GE(runner.GetBootStats().frames, TrussTrainer::LessonRunner::kFramesPerSecond);
+    EXPECT_LT(runner.GetBootStats().frames, 2 * TrussTrainer::LessonRunner::kFramesPerSecond);
+}
+
+TEST_F(BootRunnerTest, ResetFadesOutReloadsTheLessonFreshAndFadesBackIn)
+{
+    TrussTrainer::LessonRunner runner(TRUSS_CONTENT_DIR);
+    runner.Start();
+    const Platform::InstanceId firstRoof = runner.GetAssessment()->GetInstanceId();
+    // Practice, one assessment placement, Reset; then the practice again in the new scene.
+    TrussTrainer::Trainee trainee(runner.GetScene(), runner.GetHead(),
+                                  {"Piece P1", "Slot PS1", "Piece P2", "Slot PS2", "Piece T1", "Slot T1",
+                                   "Reset", "Piece P1", "Slot PS1"});
+    const TrussTrainer::LessonResults results = runner.Run(trainee);
+    EXPECT_EQ(trainee.GetFailure(), nullptr);
+    EXPECT_EQ(runner.GetLessonCount(), 2);
+
+    TrussPlacementController* roof = runner.GetAssessment();
+    ASSERT_NE(roof, nullptr);
+    EXPECT_NE(roof->GetInstanceId(), firstRoof);
+    EXPECT_TRUE(roof->m_Placements.empty()); // T1's placement went with the old scene
+    EXPECT_TRUE(results.placements.empty());
+    EXPECT_FALSE(results.locationScore);
+    for (const auto& piece : roof->m_TrussPieceController)
+    {
+        EXPECT_FALSE(piece->m_SelectionController->m_Interactable); // practice not yet complete
+    }
+    const Platform::SceneObject* practice = runner.GetScene().FindObject("Practice");
+    ASSERT_NE(practice, nullptr);
+    EXPECT_EQ(practice->GetComponent<TrussPlacementController>()->m_Placements.size(), 1u);
+    EXPECT_EQ(runner.GetHead().GetScene(), &runner.GetScene());
+
+    const Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
+    EXPECT_EQ(fade->GetAlpha(), 0.0f);
+    EXPECT_FALSE(fade->IsActive());
+}
+
+} // namespace
