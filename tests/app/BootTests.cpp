@@ -149,7 +149,16 @@ TEST_F(ContentCheckTest, EachKindOfBadFileIsNamedInOneMessage)
 
 // --- The boot and the lesson's reload --------------------------------------------------------
 
-using BootRunnerTest = BootFixture;
+class BootRunnerTest : public BootFixture
+{
+public:
+    void OnOpaque() { ++opaque; }
+    void OnClear() { ++clear; }
+
+protected:
+    int opaque = 0;
+    int clear = 0;
+};
 
 TEST_F(BootRunnerTest, StartBootsFromTheEntrySceneIntoTheStreamedLessonWithTheViewClear)
 {
@@ -180,6 +189,9 @@ TEST_F(BootRunnerTest, ResetFadesOutReloadsTheLessonFreshAndFadesBackIn)
     TrussTrainer::LessonRunner runner(TRUSS_CONTENT_DIR);
     runner.Start();
     const Platform::InstanceId firstRoof = runner.GetAssessment()->GetInstanceId();
+    Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
+    fade->m_OnFadeToOpaqueFinished.AddListener<&BootRunnerTest::OnOpaque>(this);
+    fade->m_OnFadeToClearFinished.AddListener<&BootRunnerTest::OnClear>(this);
     // Practice, one assessment placement, Reset; then the practice again in the new scene.
     TrussTrainer::Trainee trainee(runner.GetScene(), runner.GetHead(),
                                   {"Piece P1", "Slot PS1", "Piece P2", "Slot PS2", "Piece T1", "Slot T1",
@@ -203,9 +215,13 @@ TEST_F(BootRunnerTest, ResetFadesOutReloadsTheLessonFreshAndFadesBackIn)
     EXPECT_EQ(practice->GetComponent<TrussPlacementController>()->m_Placements.size(), 1u);
     EXPECT_EQ(runner.GetHead().GetScene(), &runner.GetScene());
 
-    const Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
+    // One fade out before the reload, one fade back in after it; the view ends clear.
+    EXPECT_EQ(opaque, 1);
+    EXPECT_EQ(clear, 1);
     EXPECT_EQ(fade->GetAlpha(), 0.0f);
     EXPECT_FALSE(fade->IsActive());
+    fade->m_OnFadeToOpaqueFinished.RemoveListener<&BootRunnerTest::OnOpaque>(this);
+    fade->m_OnFadeToClearFinished.RemoveListener<&BootRunnerTest::OnClear>(this);
 }
 
 } // namespace
