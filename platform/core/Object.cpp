@@ -56,6 +56,7 @@ void ObjectTable::Release(InstanceId id)
     ++s_Slots[index].generation; // every outstanding reference to this slot now reads as null
     s_Generations[index] = s_Slots[index].generation;
     s_FreeList.push_back(index);
+    ++s_ReleaseCount;
 }
 
 std::size_t ObjectTable::LiveCount()

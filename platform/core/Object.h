@@ -81,6 +81,9 @@ public:
         return s_Generations.data()[id & 0xffffffffu] == static_cast<std::uint32_t>(id >> 32);
     }
     static std::size_t LiveCount();
+    // How many objects have gone away so far: a cheap way to learn that none has since a
+    // moment of interest.
+    static std::uint64_t GetReleaseCount() { return s_ReleaseCount; }
 
 private:
     // Constant-initialised, so they exist before any object is made and outlive all of them.
@@ -89,6 +92,7 @@ private:
     static constinit inline std::vector<Slot> s_Slots;
     static constinit inline std::vector<std::uint32_t> s_Generations;
     static constinit inline std::vector<std::uint32_t> s_FreeList;
+    static constinit inline std::uint64_t s_ReleaseCount = 0;
 };
 
 // A checked, non-owning reference. Reads as null once its target has been destroyed.

@@ -12,7 +12,7 @@
 //   invocation is first called by the next one; a listener removed during an invocation still
 //   receives every invocation already in progress that has not reached it, and none that start
 //   after the removal. Invocations may nest.
-// - Listeners whose target object has been destroyed are skipped.
+// - Listeners whose target object has been destroyed are never called again.
 // - Invoke never allocates.
 
 #include <cstdint>
@@ -156,8 +156,14 @@ public:
         }
     }
 
-    // Appends a run-time listener.
-    void AddListener(const Handler& handler) { m_Entries.push_back({handler, kRegistered}); }
+    // Appends a run-time listener (none when its target is already gone).
+    void AddListener(const Handler& handler)
+    {
+        if (handler.IsTargetAlive())
+        {
+            m_Entries.push_back({handler, kRegistered});
+        }
+    }
     template <auto Member, class C>
     void AddListener(C* instance)
     {
@@ -260,13 +266,25 @@ public:
             }
         }
 
+        // Listeners whose target went away since the last look are dropped once, here; after
+        // that a target needs checking only when an object goes away during this invocation.
+        const std::uint64_t releases = ObjectTable::GetReleaseCount();
+        if (releases != m_CheckedReleases)
+        {
+            DropDeadListeners();
+            m_CheckedReleases = releases;
+        }
         const std::size_t count = m_Entries.size();
         for (std::size_t i = 0; i < count; ++i)
         {
             // Index again on every turn: a listener may have grown the list.
             const Entry& e = m_Entries[i];
-            if (serial <= e.removedAfter && e.handler.IsTargetAlive()) [[likely]]
+            if (serial <= e.removedAfter) [[likely]]
             {
+                if (ObjectTable::GetReleaseCount() != releases && !e.handler.IsTargetAlive()) [[unlikely]]
+                {
+                    continue;
+                }
                 // The call reads the target and operation before it runs, so the list may grow
                 // (and move) during it.
                 e.handler(args...);
@@ -282,6 +300,19 @@ private:
         std::uint64_t removedAfter; // kRegistered; once removed, the last invocation still owed
     };
 
+    // A listener whose target is gone can never be called again: it is removed for good.
+    void DropDeadListeners()
+    {
+        for (Entry& e : m_Entries)
+        {
+            if (e.removedAfter != 0 && !e.handler.IsTargetAlive())
+            {
+                e.removedAfter = 0;  // owed to no invocation
+                m_HasRemoved = true; // compacted when the outermost invocation ends
+            }
+        }
+    }
+
     void Compact()
     {
         std::erase_if(m_Entries, [](const Entry& e) { return e.removedAfter != kRegistered; });
@@ -290,6 +321,7 @@ private:
 
     std::vector<Entry> m_Entries;
     std::uint64_t m_Serial = 0;
+    std::uint64_t m_CheckedReleases = 0; // ObjectTable::GetReleaseCount() when targets were last checked
     std::uint32_t m_Depth = 0;
     bool m_HasRemoved = false;
 };

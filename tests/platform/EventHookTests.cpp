@@ -190,8 +190,41 @@ TEST_F(EventHookTest, ListenersOfDestroyedObjectsAreSkipped)
 
     world.Destroy(o);
     Step();
-    hook.Invoke(); // would touch freed memory if the target were not checked
-    EXPECT_EQ(hook.GetListenerCount(), 1u);
+    hook.Invoke();                          // would touch freed memory if the target were not checked
+    EXPECT_EQ(hook.GetListenerCount(), 0u); // and the dead listener is gone for good
+}
+
+TEST_F(EventHookTest, ATargetDestroyedDuringAnInvocationIsNotCalledByIt)
+{
+    // Plain objects outside any world go away at once, in the middle of the invocation.
+    struct Target : Object
+    {
+        std::vector<std::string>* journal;
+        void Call() { journal->push_back("target"); }
+    };
+    struct Killer
+    {
+        Target** victim;
+        std::vector<std::string>* journal;
+        void Run()
+        {
+            journal->push_back("killer");
+            delete *victim;
+            *victim = nullptr;
+        }
+    };
+    auto* target = new Target;
+    target->journal = &journal;
+    Killer killer{&target, &journal};
+    EventHook<> hook;
+    hook.AddListener<&Killer::Run>(&killer);
+    hook.AddListener<&Target::Call>(target);
+    hook.AddListener<&Recorder::Call>(&a);
+
+    hook.Invoke();
+
+    EXPECT_EQ(journal, (std::vector<std::string>{"killer", "A"}));
+    EXPECT_EQ(target, nullptr);
 }
 
 TEST_F(EventHookTest, InvokingAllocatesNothingEvenWhenListenersChange)
