@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/Easing.h"
 #include "framework/library/AutoAssign.h"
 #include "framework/library/LibraryRecords.h"
 #include "platform/anim/Animator.h"
@@ -71,6 +72,13 @@ public:
     static bool GetSceneIsLoaded(const std::string& sceneName);
     static bool GetOrientationIsLandscape();
     static bool GetOrientationIsPortrait();
+
+    // --- Easing ------------------------------------------------------------------------------
+    // One of the nine easing functions; the formulas live beside the timers and tweens.
+    static float Ease(Corvane::EasingFunctions function, float alpha)
+    {
+        return Corvane::Ease(function, alpha);
+    }
 
     // --- Arrays ------------------------------------------------------------------------------
     // A new array one longer, the new value last.
