@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include <algorithm>
+
 namespace Platform
 {
 
@@ -13,6 +15,30 @@ Colour MaterialPropertyBlock::GetColour(const std::string& name, const Colour& f
 {
     const auto found = m_Colours.find(name);
     return found == m_Colours.end() ? fallback : found->second;
+}
+
+namespace
+{
+std::vector<Renderer*>& EnabledRenderers()
+{
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+} // namespace
+
+const std::vector<Renderer*>& Renderer::GetEnabled()
+{
+    return EnabledRenderers();
+}
+
+void Renderer::OnEnable()
+{
+    EnabledRenderers().push_back(this);
+}
+
+void Renderer::OnDisable()
+{
+    std::erase(EnabledRenderers(), this);
 }
 
 } // namespace Platform

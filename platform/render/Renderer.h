@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/scene/SceneComponent.h"
@@ -40,6 +41,13 @@ public:
     // Replaces the overrides of this renderer with a copy of `block`.
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_Block = block; }
     const MaterialPropertyBlock& GetPropertyBlock() const { return m_Block; }
+
+    // Every enabled renderer of every world, in the order they were enabled.
+    static const std::vector<Renderer*>& GetEnabled();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     MaterialPropertyBlock m_Block;

@@ -65,61 +65,48 @@ void RendererVisibility::Notify(SceneObject& object, bool visible)
     }
 }
 
-void RendererVisibility::Visit(SceneObject& object, World& world, const std::vector<Camera*>& cameras,
-                               std::uint64_t frame)
+void RendererVisibility::Update(World& world, const std::vector<Camera*>& cameras)
 {
-    if (!object.IsActiveInHierarchy())
+    const std::uint64_t frame = world.Time().frameCount;
+    // Over a copy: a visibility notification may enable or disable renderers.
+    static std::vector<Renderer*> renderers;
+    renderers.assign(Renderer::GetEnabled().begin(), Renderer::GetEnabled().end());
+    auto& visible = Visible();
+    for (std::size_t i = 0; i < renderers.size(); ++i)
     {
-        return;
-    }
-    for (std::size_t i = 0; i < object.GetAllComponents().size(); ++i)
-    {
-        auto* renderer = dynamic_cast<Renderer*>(object.GetAllComponents()[i].get());
-        if (!renderer || !renderer->IsActiveAndEnabled())
+        Renderer* renderer = renderers[i];
+        // Objects go away only at the end of the frame, so every renderer of the copy still
+        // exists; an earlier notification may have disabled it.
+        if (!renderer->IsActiveAndEnabled() || &renderer->GetWorld() != &world)
         {
             continue;
         }
+        SceneObject& object = renderer->GetObject();
+        const Vec3 position = object.GetPosition();
         bool seen = false;
         for (const Camera* camera : cameras)
         {
-            if (Sees(*camera, object.GetPosition()))
+            if (Sees(*camera, position))
             {
                 seen = true;
                 break;
             }
         }
-        auto& visible = Visible();
+        if (!seen)
+        {
+            continue; // visible entries not seen this frame are dropped below
+        }
         const auto it = visible.find(renderer->GetInstanceId());
-        if (seen && it == visible.end())
+        if (it == visible.end())
         {
             visible.emplace(renderer->GetInstanceId(), State{Ref<SceneObject>(&object), &world, frame});
             Notify(object, true);
         }
-        else if (seen)
+        else
         {
             it->second.seenFrame = frame;
         }
-        // Visible entries not seen this frame are dropped after the walk.
     }
-    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
-    {
-        Visit(*object.GetChild(i), world, cameras, frame);
-    }
-}
-
-void RendererVisibility::Update(World& world, const std::vector<Camera*>& cameras)
-{
-    const std::uint64_t frame = world.Time().frameCount;
-    SceneManager& scenes = world.Scenes();
-    for (std::size_t s = 0; s < scenes.GetSceneCount(); ++s)
-    {
-        Scene* scene = scenes.GetSceneAt(s);
-        for (std::size_t r = 0; r < scene->GetRootCount(); ++r)
-        {
-            Visit(*scene->GetRoot(r), world, cameras, frame);
-        }
-    }
-    auto& visible = Visible();
     for (auto it = visible.begin(); it != visible.end();)
     {
         if (it->second.world != &world || it->second.seenFrame == frame)

@@ -39,8 +39,6 @@ private:
         World* world = nullptr;
         std::uint64_t seenFrame = 0;
     };
-    static void Visit(SceneObject& object, World& world, const std::vector<Camera*>& cameras,
-                      std::uint64_t frame);
     static void Notify(SceneObject& object, bool visible);
     static std::unordered_map<InstanceId, State>& Visible();
 };
