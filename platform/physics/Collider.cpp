@@ -48,7 +48,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     const Vec3 worldDir = ray.direction / length;
     // Into the collider's space: translate, rotate and scale away the transform; distances are
     // measured back in world space.
-    const glm::mat4 toLocal = glm::inverse(toWorld);
+    const glm::mat4 toLocal = glm::affineInverse(toWorld); // a transform matrix is affine
     const Vec3 localOrigin = Vec3(toLocal * Vec4(ray.origin, 1.0f)) - m_Center;
     const Vec3 localDir = Vec3(toLocal * Vec4(worldDir, 0.0f));
     float t = 0.0f;

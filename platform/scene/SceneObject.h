@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+
 #include "platform/core/Object.h"
 #include "platform/scene/SceneComponent.h"
+#include <glm/gtc/matrix_inverse.hpp>
 
 namespace Platform
 {
@@ -62,7 +64,7 @@ public:
     void LookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
 
     glm::mat4 GetLocalToWorld() const;
-    glm::mat4 GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
+    glm::mat4 GetWorldToLocal() const { return glm::affineInverse(GetLocalToWorld()); }
     Vec3 TransformPoint(const Vec3& local) const { return Vec3(GetLocalToWorld() * Vec4(local, 1.0f)); }
     Vec3 InverseTransformPoint(const Vec3& world) const
     {
