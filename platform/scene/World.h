@@ -11,7 +11,9 @@
 //   6. frame        OnFrame
 //   7. routines     frame routines whose wait is over resume
 //   8. after frame  OnAfterFrame
-//   9. render       every enabled camera renders, then Camera::OnRendered is raised for it
+//   9. render       every enabled camera renders, then Camera::OnRendered is raised for it;
+//                   then renderers that came into or went out of view are announced
+//                   (OnBecameVisible / OnBecameInvisible)
 //  10. end          deferred destruction, then activation of loaded scenes
 //
 // Walks over components are guarded: a component created during a walk is first called on
