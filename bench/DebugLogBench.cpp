@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/TimesReporter.h"
+
 #include "framework/debug/DebugExtension.h"
 #include "framework/debug/DebugManager.h"
 #include "platform/core/Object.h"
@@ -71,37 +73,12 @@ void BM_DebugExtensionText(benchmark::State& state)
 }
 BENCHMARK(BM_DebugExtensionText);
 
-// Keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            {
-                m_PerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Get(const std::string& name) const
-    {
-        const auto found = m_PerIteration.find(name);
-        return found == m_PerIteration.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_PerIteration;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double baseline = reporter.Get("BM_CallThatReturns");

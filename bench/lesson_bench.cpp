@@ -5,6 +5,7 @@
 // nothing.
 
 #include "support/CountingAllocator.h"
+#include "support/TimesReporter.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -167,30 +168,12 @@ BENCHMARK(BM_EmptySceneFrame);
 BENCHMARK(BM_GazeItems200Frame);
 BENCHMARK(BM_LessonFrame);
 
-// Keeps each benchmark's time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto base = reporter.times.find("BM_EmptySceneFrame");
     if (base == reporter.times.end() || base->second <= 0.0)

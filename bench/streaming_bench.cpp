@@ -4,6 +4,7 @@
 // core scene -> streamed environment bundle and lesson -> loading finished).
 
 #include "support/CountingAllocator.h"
+#include "support/TimesReporter.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -118,27 +119,12 @@ void BM_BootToLoadingFinished(benchmark::State& state)
 }
 BENCHMARK(BM_BootToLoadingFinished)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's time per iteration so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BenchSupport::TimesReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto base = reporter.times.find("BM_FrameWithoutManagers");
     const auto idle = reporter.times.find("BM_IdleStreamingFrame");
