@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 
 namespace Platform
@@ -13,6 +14,8 @@ namespace Platform
 
 void RegisterPlatformTypes()
 {
+    World::SetRenderStep(&Camera::RenderAll);
+
     TypeRegistry& r = TypeRegistry::Get();
     r.SceneObjectType<SceneObject>("SceneObject").Operation<&SceneObject::SetActive>("SetActive");
     r.Component<SceneComponent>("SceneComponent").Operation<&SceneComponent::SetEnabled>("SetEnabled");

@@ -5,7 +5,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace Platform
@@ -20,6 +19,7 @@ std::vector<World*>& LiveWorlds()
     return worlds;
 }
 std::uint64_t g_RoutineFrame = 0;
+World::RenderStep g_RenderStep = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
 
 std::string TypeNameOf(const Object& o)
@@ -36,6 +36,11 @@ std::uint64_t CurrentFrameForRoutines()
     return g_RoutineFrame;
 }
 } // namespace detail
+
+void World::SetRenderStep(RenderStep step)
+{
+    g_RenderStep = step;
+}
 
 World& SceneComponent::GetWorld() const
 {
@@ -171,7 +176,10 @@ void World::Step(float deltaSeconds)
     ForEachStarted("OnAfterFrame", [](SceneComponent& c) { c.OnAfterFrame(); });
 
     // 9. render
-    Camera::RenderAll(*this);
+    if (g_RenderStep)
+    {
+        g_RenderStep(*this);
+    }
 
     // 10. end of frame
     ProcessDestroyQueue();

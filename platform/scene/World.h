@@ -70,6 +70,11 @@ public:
     void SetTimeScale(float scale);
     void SetFixedDeltaTime(float seconds);
 
+    // The render step (9.) of every world: set once by the render layer when it registers its
+    // types; until then a frame renders nothing.
+    using RenderStep = void (*)(World&);
+    static void SetRenderStep(RenderStep step);
+
     Input& GetInput() { return m_Input; }
     Random& GetRandom() { return m_Random; }
     SceneManager& Scenes() { return m_Scenes; }

@@ -285,12 +285,12 @@ TEST_F(EventHookTest, AuthoredListenerArgumentsAreCheckedAgainstTheHook)
         {R"({"target": "sinkObject", "operation": "HookProbe.Ping"})", ""},
         {R"({"target": "sink", "operation": "Probe", "argument": "sinkObject"})", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& testCase : cases)
     {
         const std::string json = std::string(R"({"objects": [{"id": "sinkObject", "components": [
             {"id": "sink", "type": "HookProbe", "fields": {"m_FloatHook": [)") +
-                                 c.listener + "]}}]}]}";
-        EXPECT_EQ(TestSupport::SceneLoadError(world, json), c.error) << c.listener;
+                                 testCase.listener + "]}}]}]}";
+        EXPECT_EQ(TestSupport::SceneLoadError(world, json), testCase.error) << testCase.listener;
     }
 }
 
