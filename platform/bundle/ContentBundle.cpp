@@ -6,7 +6,7 @@
 #include <zip.h>
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/reflect/Json.h"
 
 namespace Platform
 {
@@ -133,7 +133,7 @@ void ContentBundle::Unload()
     }
 }
 
-ContentBundles::ContentBundles(SceneManager& scenes) : m_Scenes(scenes) {}
+ContentBundles::ContentBundles(SceneCatalogue& scenes) : m_Scenes(scenes) {}
 
 ContentBundles::~ContentBundles()
 {
