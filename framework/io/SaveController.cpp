@@ -9,7 +9,7 @@
 #include "framework/debug/DebugManager.h"
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
-#include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 
 namespace Corvane::IO
 {
@@ -126,9 +126,9 @@ SettingsList SaveFileFormat::Read(std::string_view text)
     Json document;
     try
     {
-        document = Json::parse(text);
+        document = Platform::ParseJsonText(text);
     }
-    catch (const Json::parse_error& e)
+    catch (const Platform::JsonTextError& e)
     {
         throw std::invalid_argument(e.what());
     }
@@ -209,9 +209,25 @@ std::string SaveController::GetFilePath() const
 
 void SaveController::LoadFile()
 {
+    std::string text;
     try
     {
-        m_CurrentSettingsList = SaveFileFormat::Read(Platform::Files::ReadAllText(GetFilePath()));
+        text = Platform::Files::ReadAllText(GetFilePath());
+    }
+    catch (const std::exception& e)
+    {
+        // The file is there but its bytes could not be had (permissions, an I/O error): it may
+        // hold the user's data, so it is not taken for corrupt and is never overwritten.
+        Platform::Log::Error(std::string("SaveController: Save file exists, but could not be read: ") +
+                             e.what());
+        m_CurrentSettingsList = Defaults();
+        m_FileUnreadable = true;
+        return;
+    }
+    m_FileUnreadable = false;
+    try
+    {
+        m_CurrentSettingsList = SaveFileFormat::Read(text);
     }
     catch (const std::exception&)
     {
@@ -224,6 +240,11 @@ void SaveController::LoadFile()
 
 void SaveController::SaveFile()
 {
+    if (m_FileUnreadable)
+    {
+        throw std::runtime_error("the save file \"" + GetFilePath() +
+                                 "\" could not be read when it was loaded; it is left as it is");
+    }
     Platform::Files::WriteAllTextAtomic(GetFilePath(), SaveFileFormat::Write(m_CurrentSettingsList));
 }
 
@@ -330,6 +351,7 @@ void SaveController::ClearSaveData()
 {
     SaveController& c = Instance();
     Platform::Files::Delete(c.GetFilePath());
+    c.m_FileUnreadable = false;
     c.m_CurrentSettingsList = c.Defaults();
 }
 

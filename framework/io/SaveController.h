@@ -70,9 +70,13 @@ public:
     // --- This controller ---------------------------------------------------------------------
     std::string GetFilePath() const;
     // Replaces the persistent list with the file's content, or with the defaults (and a
-    // message) when the file is empty or not a settings list. Never writes the file.
+    // message) when the file is empty or not a settings list. Never writes the file. A file
+    // that cannot be read at all (permissions, an I/O error) gives the defaults and a message
+    // too, and is then protected: SaveFile refuses to overwrite it until a load succeeds or
+    // ClearSaveData deletes it.
     void LoadFile();
-    // Writes the persistent list to the save file; returns when the write is done.
+    // Writes the persistent list to the save file; returns when the write is done. Throws
+    // std::runtime_error when the write fails or the file could not be read when loaded.
     void SaveFile();
     // Writes `data` to the save file on a background thread and returns at once; the future
     // completes when the write is done, or with the error.
@@ -85,6 +89,8 @@ private:
     static SaveController& Instance();
     static SettingsList& Select(bool transient);
     SettingsList Defaults() const;
+
+    bool m_FileUnreadable = false; // the last load could not read the existing file
 };
 
 // Lets authored hooks clear the stored data.
