@@ -8,6 +8,7 @@
 
 #include "framework/debug/DebugManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/JsonText.h"
 
@@ -50,6 +51,21 @@ Json Records(const std::vector<Record>& records, Fill value)
 [[noreturn]] void Bad(const std::string& where, const std::string& what)
 {
     throw std::invalid_argument(where + ": " + what);
+}
+
+// Refuses, before anything changes, a persistent update that the file could not hold: once in
+// the list, such a value would make every later save fail.
+void RequireStorable(std::string_view settingName, const std::string* text = nullptr)
+{
+    if (!Platform::IsValidUtf8(settingName))
+    {
+        throw std::invalid_argument("the save file cannot hold a setting whose name is not valid UTF-8");
+    }
+    if (text && !Platform::IsValidUtf8(*text))
+    {
+        throw std::invalid_argument("the save file cannot hold the value of the string setting \"" +
+                                    std::string(settingName) + "\": it is not valid UTF-8");
+    }
 }
 
 template <class Record, class ReadValue>
@@ -308,6 +324,10 @@ bool SaveController::HasStringSetting(bool transient, std::string_view settingNa
 
 void SaveController::UpdateBoolSetting(bool transient, std::string_view settingName, bool value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateBoolSetting(settingName, value);
     if (!transient)
     {
@@ -316,6 +336,10 @@ void SaveController::UpdateBoolSetting(bool transient, std::string_view settingN
 }
 void SaveController::UpdateFloatSetting(bool transient, std::string_view settingName, float value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     if (!transient && !std::isfinite(value))
     {
         // Refused before anything changes: a value the file cannot hold would make every later
@@ -331,6 +355,10 @@ void SaveController::UpdateFloatSetting(bool transient, std::string_view setting
 }
 void SaveController::UpdateIntSetting(bool transient, std::string_view settingName, std::int32_t value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateIntSetting(settingName, value);
     if (!transient)
     {
@@ -340,6 +368,10 @@ void SaveController::UpdateIntSetting(bool transient, std::string_view settingNa
 void SaveController::UpdateStringSetting(bool transient, std::string_view settingName,
                                          const std::string& value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName, &value);
+    }
     Select(transient).UpdateStringSetting(settingName, value);
     if (!transient)
     {

@@ -56,8 +56,9 @@ public:
     static bool HasIntSetting(bool transient, std::string_view settingName);
     static bool HasStringSetting(bool transient, std::string_view settingName);
     // Sets the value; a persistent update rewrites the save file before returning. A failure
-    // to write is thrown to the caller; the value in memory stays changed. A persistent float
-    // that is not finite is refused (std::invalid_argument) before anything changes.
+    // to write is thrown to the caller; the value in memory stays changed. A persistent value
+    // the file cannot hold (a float that is not finite, a name or text that is not valid UTF-8)
+    // is refused (std::invalid_argument) before anything changes.
     static void UpdateBoolSetting(bool transient, std::string_view settingName, bool value);
     static void UpdateFloatSetting(bool transient, std::string_view settingName, float value);
     static void UpdateIntSetting(bool transient, std::string_view settingName, std::int32_t value);

@@ -252,6 +252,16 @@ TEST_F(SaveControllerTest, AFailedWriteIsRaisedToTheCallerAndTheValueStaysChange
         EXPECT_THROW(SaveController::UpdateFloatSetting(false, "Bad", bad), std::invalid_argument);
     }
     EXPECT_FALSE(SaveController::HasFloatSetting(false, "Bad"));
+    for (const char* bad : {"\xC3\x28", "\xED\xA0\x80", "cut \xE2\x82"})
+    {
+        EXPECT_THROW(SaveController::UpdateStringSetting(false, "Bad", bad), std::invalid_argument);
+        EXPECT_THROW(SaveController::UpdateIntSetting(false, bad, 1), std::invalid_argument);
+    }
+    EXPECT_FALSE(SaveController::HasStringSetting(false, "Bad"));
+    EXPECT_EQ(FileText(), before);
+    SaveController::UpdateStringSetting(false, "Name", "still saved \xC3\xA9"); // later saves work
+    EXPECT_EQ(Corvane::IO::SaveFileFormat::Read(FileText()).GetStringSetting("Name"), "still saved \xC3\xA9");
+    SaveController::UpdateStringSetting(false, "Name", "trainee");
     EXPECT_EQ(FileText(), before);
     SaveController::UpdateFloatSetting(true, "Bad", std::numeric_limits<float>::infinity()); // never written
 
