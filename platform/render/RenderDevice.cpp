@@ -236,6 +236,8 @@ struct RenderDevice::Impl
     std::unordered_map<InstanceId, GpuTexture> textures;
     std::unordered_map<std::string, GpuTexture> fileTextures;
     std::unordered_set<InstanceId> failedMeshes;
+    // Where each camera drew at its last rendering (entries of the maps above, or view / eyes).
+    std::unordered_map<InstanceId, const GpuTarget*> cameraTargets;
 
     // Collected once per frame.
     World* world = nullptr;
@@ -1217,7 +1219,11 @@ RenderDevice::~RenderDevice()
 {
     if (s_Active == this)
     {
-        s_Active = nullptr;
+        Deactivate();
+    }
+    if (FrameCapture::GetCurrent() == this)
+    {
+        FrameCapture::SetCurrent(nullptr);
     }
     Impl& d = *m_Impl;
     Impl::ReleaseTarget(d.view);
@@ -1253,6 +1259,21 @@ RenderDevice::~RenderDevice()
     glDeleteProgram(d.meshProgram);
     glDeleteProgram(d.uiProgram);
     glDeleteProgram(d.distortProgram);
+}
+
+void RenderDevice::MakeActive()
+{
+    s_Active = this;
+    FrameCapture::SetCurrent(this);
+}
+
+void RenderDevice::Deactivate()
+{
+    if (s_Active && FrameCapture::GetCurrent() == s_Active)
+    {
+        FrameCapture::SetCurrent(nullptr);
+    }
+    s_Active = nullptr;
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
@@ -1323,6 +1344,7 @@ void RenderDevice::RenderCamera(const Camera& camera)
     if (const RenderTexture* texture = camera.m_TargetTexture.Get())
     {
         const GpuTarget& target = d.TargetOf(*texture);
+        d.cameraTargets[camera.GetInstanceId()] = &target;
         d.Pass(camera, target, {0, 0, target.width, target.height}, Vec3(0.0f), 0.0f);
         return;
     }
@@ -1336,6 +1358,7 @@ void RenderDevice::RenderCamera(const Camera& camera)
         r.height = std::max(1, static_cast<std::int32_t>(std::lround(v.height * static_cast<float>(height))));
         return r;
     };
+    d.cameraTargets[camera.GetInstanceId()] = m_Settings.m_Stereo ? &d.eyes : &d.view;
     if (m_Settings.m_Stereo)
     {
         const std::int32_t half = m_ViewWidth / 2;
@@ -1428,7 +1451,7 @@ void RenderDevice::ReadViewPixels(std::vector<std::uint8_t>& rgba)
     }
 }
 
-bool RenderDevice::ReadPixels(const RenderTexture* target, const Rect& source, Texture& texture,
+bool RenderDevice::CopyPixels(const RenderTexture* target, const Rect& source, Texture& texture,
                               std::int32_t destX, std::int32_t destY)
 {
     Impl& d = *m_Impl;
@@ -1488,6 +1511,30 @@ bool RenderDevice::ReadPixels(const RenderTexture* target, const Rect& source, T
         texture.MarkChanged();
     }
     return true;
+}
+
+bool RenderDevice::ReadPixels(const Camera& camera, std::int32_t width, std::int32_t height, Texture& into)
+{
+    Impl& d = *m_Impl;
+    const auto found = d.cameraTargets.find(camera.GetInstanceId());
+    if (found == d.cameraTargets.end() || width < 1 || height < 1)
+    {
+        return false;
+    }
+    const GpuTarget& from = *found->second;
+    into.Resize(std::min(width, from.width), std::min(height, from.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
+    d.boundFramebuffer = from.framebuffer;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom up, as a texture keeps them.
+    glReadPixels(0, 0, into.m_Width, into.m_Height, GL_RGBA, GL_UNSIGNED_BYTE, into.m_Pixels.data());
+    into.MarkChanged();
+    return true;
+}
+
+std::vector<std::uint8_t> RenderDevice::EncodePng(const Texture& texture)
+{
+    return EncodeToPng(texture);
 }
 
 void RenderDevice::Present(std::uint32_t framebuffer, std::int32_t width, std::int32_t height)
