@@ -334,18 +334,40 @@ struct RenderDevice::Impl
 
     // --- Resources ---------------------------------------------------------------------------
 
-    static GLuint MakeTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba, bool smooth)
+    // How a texture is sampled: pixel by pixel, smoothed, or smoothed with mipmaps (pictures and
+    // text drawn smaller than their pixels stay whole instead of losing strokes).
+    enum class Filter
+    {
+        Nearest,
+        Linear,
+        Mipmapped,
+    };
+
+    static GLuint MakeTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba,
+                              Filter filter)
     {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+        SetFilter(filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         return id;
+    }
+
+    // Sets the filter of the bound texture, making its mipmaps when it has them.
+    static void SetFilter(Filter filter)
+    {
+        const GLint magnify = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+        const GLint minify = filter == Filter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : magnify;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+        if (filter == Filter::Mipmapped)
+        {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
     }
 
     void MakeTarget(GpuTarget& target, std::int32_t width, std::int32_t height)
@@ -357,7 +379,7 @@ struct RenderDevice::Impl
         ReleaseTarget(target);
         target.width = width;
         target.height = height;
-        target.colour = MakeTexture(width, height, nullptr, true);
+        target.colour = MakeTexture(width, height, nullptr, Filter::Linear);
         glGenRenderbuffers(1, &target.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -422,7 +444,7 @@ struct RenderDevice::Impl
                 std::memcpy(flipped.data() + static_cast<std::size_t>(image.height - 1 - y) * row,
                             image.pixels.data() + static_cast<std::size_t>(y) * row, row);
             }
-            entry.id = MakeTexture(image.width, image.height, flipped.data(), true);
+            entry.id = MakeTexture(image.width, image.height, flipped.data(), Filter::Mipmapped);
             entry.width = image.width;
             entry.height = image.height;
             boundTexture = ~0u;
@@ -474,7 +496,8 @@ struct RenderDevice::Impl
                 {
                     glDeleteTextures(1, &entry.id);
                 }
-                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(), true);
+                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(),
+                                       Filter::Mipmapped);
             }
             else
             {
@@ -1186,9 +1209,9 @@ RenderDevice::RenderDevice(RenderDeviceOptions options) : m_Impl(std::make_uniqu
     glGenVertexArrays(1, &d.emptyVao);
 
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
-    d.white = Impl::MakeTexture(1, 1, whitePixel, false);
-    d.ring = Impl::MakeTexture(128, 128, RoundMark(128, 0.72f).data(), true);
-    d.disc = Impl::MakeTexture(128, 128, RoundMark(128, 0.0f).data(), true);
+    d.white = Impl::MakeTexture(1, 1, whitePixel, Impl::Filter::Nearest);
+    d.ring = Impl::MakeTexture(128, 128, RoundMark(128, 0.72f).data(), Impl::Filter::Mipmapped);
+    d.disc = Impl::MakeTexture(128, 128, RoundMark(128, 0.0f).data(), Impl::Filter::Mipmapped);
 
     d.font = std::make_unique<FontAtlas>(d.options.m_FontFile.empty() ? std::string(TRUSS_DEFAULT_FONT_FILE)
                                                                       : d.options.m_FontFile);
