@@ -11,6 +11,7 @@
 
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
+#include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
@@ -253,6 +254,7 @@ int RunApp(int argc, char** argv)
     validate->add_option("files", files, "Scene and asset files")->required();
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
+    const ServeCommand serve(app);
 
     try
     {
@@ -265,6 +267,10 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
     }
     if (schema->parsed())
     {
