@@ -12,6 +12,7 @@
 
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
+#include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
@@ -257,6 +258,7 @@ int RunApp(int argc, char** argv)
     validate->add_option("files", files, "Scene and asset files")->required();
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
+    const ServeCommand serve(app);
 
     try
     {
@@ -269,6 +271,10 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
     }
     if (schema->parsed())
     {
