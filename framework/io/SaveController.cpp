@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Json.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO
 {
@@ -342,6 +343,22 @@ void SaveController::ClearAllData()
 {
     ClearSaveData();
     ClearTransientData();
+}
+
+void SaveController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<SaveController>("Corvane::IO::SaveController").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_SaveFile);
+    REFLECT_FIELD(type, m_DefaultSettings);
+}
+
+void SaveHelperObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<SaveHelperObject>("Corvane::IO::SaveHelperObject").Base<Platform::DataAsset>();
+    REFLECT_OPERATION(type, ClearAllData);
+    REFLECT_OPERATION(type, ClearSaveData);
+    REFLECT_OPERATION(type, ClearTransientData);
 }
 
 } // namespace Corvane::IO

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/RendererVisibility.h"
 #include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
@@ -111,6 +112,22 @@ void Camera::RenderAll(World& world)
         detail::InvokeLogged(OnRendered(), "Camera.OnRendered", c);
     }
     RendererVisibility::Update(world, scratch);
+}
+
+void Camera::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Camera>("Camera").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_FieldOfView);
+    REFLECT_FIELD(type, m_NearClip);
+    REFLECT_FIELD(type, m_FarClip);
+    REFLECT_FIELD(type, m_Depth);
+    REFLECT_FIELD(type, m_BackgroundColour);
+    REFLECT_FIELD(type, m_Orthographic);
+    REFLECT_FIELD(type, m_OrthographicSize);
+    REFLECT_FIELD(type, m_ViewportRect);
+    REFLECT_FIELD(type, m_UseOcclusionCulling);
+    REFLECT_FIELD(type, m_AllowHDR);
+    REFLECT_FIELD(type, m_AllowMSAA);
 }
 
 } // namespace Platform

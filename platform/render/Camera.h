@@ -14,6 +14,8 @@ class World;
 class Camera : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_FieldOfView = 60.0f; // vertical, degrees
     float m_NearClip = 0.1f;
     float m_FarClip = 1000.0f;

@@ -36,6 +36,8 @@ private:
 class Renderer : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_Material; // name of the shared material
 
     // Replaces the overrides of this renderer with a copy of `block`.
@@ -55,6 +57,8 @@ private:
 
 class MeshRenderer final : public Renderer
 {
+public:
+    static void Describe(TypeRegistry& registry);
 };
 
 } // namespace Platform
