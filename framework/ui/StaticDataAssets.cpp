@@ -17,6 +17,17 @@ float StaticFloatRangeData::GetRandomValue() const
     return world->GetRandom().Range(m_MinimumValue, m_MaximumValue);
 }
 
+namespace
+{
+// The assets that hold one authored value, m_Value.
+template <class T>
+void DescribeValueAsset(Platform::TypeRegistry& registry, const char* name)
+{
+    auto type = registry.Asset<T>(name).template Base<Platform::DataAsset>();
+    REFLECT_FIELD(type, m_Value);
+}
+} // namespace
+
 void StaticAnimationCurveData::Describe(Platform::TypeRegistry& registry)
 {
     auto type = registry.Asset<StaticAnimationCurveData>("StaticAnimationCurveData").Base<DataAsset>();
@@ -32,14 +43,12 @@ void StaticButtonColoursData::Describe(Platform::TypeRegistry& registry)
 
 void StaticColourData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticColourData>("StaticColourData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticColourData>(registry, "StaticColourData");
 }
 
 void StaticFloatData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticFloatData>("StaticFloatData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticFloatData>(registry, "StaticFloatData");
 }
 
 void StaticFloatRangeData::Describe(Platform::TypeRegistry& registry)
@@ -52,26 +61,22 @@ void StaticFloatRangeData::Describe(Platform::TypeRegistry& registry)
 
 void StaticIntegerData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticIntegerData>("StaticIntegerData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticIntegerData>(registry, "StaticIntegerData");
 }
 
 void StaticQuaternionData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticQuaternionData>("StaticQuaternionData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticQuaternionData>(registry, "StaticQuaternionData");
 }
 
 void StaticRectData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticRectData>("StaticRectData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticRectData>(registry, "StaticRectData");
 }
 
 void StaticStringData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticStringData>("StaticStringData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticStringData>(registry, "StaticStringData");
 }
 
 void StaticTransformData::Describe(Platform::TypeRegistry& registry)
@@ -84,20 +89,17 @@ void StaticTransformData::Describe(Platform::TypeRegistry& registry)
 
 void StaticVector2Data::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticVector2Data>("StaticVector2Data").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticVector2Data>(registry, "StaticVector2Data");
 }
 
 void StaticVector3Data::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticVector3Data>("StaticVector3Data").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticVector3Data>(registry, "StaticVector3Data");
 }
 
 void StaticVector4Data::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Asset<StaticVector4Data>("StaticVector4Data").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticVector4Data>(registry, "StaticVector4Data");
 }
 
 void StaticVoidData::Describe(Platform::TypeRegistry& registry)
@@ -110,9 +112,7 @@ namespace Corvane::DataObjects
 
 void StaticBooleanData::Describe(Platform::TypeRegistry& registry)
 {
-    auto type =
-        registry.Asset<StaticBooleanData>("Corvane::DataObjects::StaticBooleanData").Base<DataAsset>();
-    REFLECT_FIELD(type, m_Value);
+    DescribeValueAsset<StaticBooleanData>(registry, "Corvane::DataObjects::StaticBooleanData");
 }
 
 void StaticSpriteArray::Describe(Platform::TypeRegistry& registry)
