@@ -82,6 +82,8 @@ void CorvaneBehaviour::Describe(Platform::TypeRegistry& registry)
     auto type =
         registry.Component<CorvaneBehaviour>("Corvane::CorvaneBehaviour").Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_TickLoop);
+    REFLECT_NOT_AUTHORED(type, m_RequiresCleanup);
+    REFLECT_NOT_AUTHORED(type, m_Started);
 }
 
 void PauseableComponent::Describe(Platform::TypeRegistry& registry)

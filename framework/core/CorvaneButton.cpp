@@ -75,6 +75,7 @@ void CorvaneButton::Describe(Platform::TypeRegistry& registry)
     REFLECT_FIELD(type, m_HeldEvents);
     REFLECT_FIELD(type, m_CurrentHoldLength);
     REFLECT_FIELD(type, m_PointerDown);
+    REFLECT_NOT_AUTHORED(type, m_RequiresCleanup);
 }
 
 } // namespace Corvane::Events

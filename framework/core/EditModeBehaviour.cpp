@@ -51,6 +51,8 @@ void EditModeCorvaneBehaviour::Describe(Platform::TypeRegistry& registry)
     auto type = registry.Component<EditModeCorvaneBehaviour>("Corvane::EditModeCorvaneBehaviour")
                     .Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_TickLoop);
+    REFLECT_NOT_AUTHORED(type, m_RequiresCleanup);
+    REFLECT_NOT_AUTHORED(type, m_Started);
 }
 
 void EditModeBehaviour::Describe(Platform::TypeRegistry& registry)

@@ -351,6 +351,8 @@ void SaveController::Describe(Platform::TypeRegistry& registry)
         registry.Component<SaveController>("Corvane::IO::SaveController").Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_SaveFile);
     REFLECT_FIELD(type, m_DefaultSettings);
+    REFLECT_NOT_AUTHORED(type, m_CurrentSettingsList);
+    REFLECT_NOT_AUTHORED(type, m_TransientSettingsList);
 }
 
 void SaveHelperObject::Describe(Platform::TypeRegistry& registry)

@@ -11,6 +11,7 @@ void Texture::Describe(TypeRegistry& registry)
     REFLECT_FIELD(type, m_File);
     REFLECT_FIELD(type, m_Width);
     REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
 }
 
 } // namespace Platform
