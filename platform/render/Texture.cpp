@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "platform/render/RenderDevice.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {
+
+void Texture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
+}
 
 void Texture::Resize(std::int32_t width, std::int32_t height)
 {
