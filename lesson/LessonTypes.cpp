@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
+#include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
 #include "lesson/TrussPiece.h"
@@ -214,6 +216,16 @@ void RegisterLessonTypes()
         .Operation<&TrussPlacementController::AddResults>("AddResults")
         .Operation<&TrussPlacementController::ResetAssessment>("ResetAssessment")
         .Validate(&CheckPlacementController);
+
+    r.Component<CorvaneScreenshotter>("CorvaneScreenshotter")
+        .Base<SceneComponent>()
+        .Field("m_TakePicture", &CorvaneScreenshotter::m_TakePicture)
+        .Field("m_Camera", &CorvaneScreenshotter::m_Camera)
+        .Field("m_ObjectsToToggle", &CorvaneScreenshotter::m_ObjectsToToggle)
+        .Field("m_RenderTexture", &CorvaneScreenshotter::m_RenderTexture)
+        .Operation<&CorvaneScreenshotter::SaveImageAtRectTransform>("SaveImageAtRectTransform");
+
+    r.Component<LookAtCamera>("LookAtCamera").Base<SceneComponent>();
 
     r.Component<PracticeHelper>("PracticeHelper")
         .Base<SceneComponent>()
