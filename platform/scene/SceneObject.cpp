@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
@@ -22,6 +23,16 @@ SceneObject::~SceneObject()
     {
         m_Components.pop_back();
     }
+}
+
+void SceneObject::SetLayer(std::int32_t layer)
+{
+    if (layer < 0 || layer > 31)
+    {
+        throw std::out_of_range("layer " + std::to_string(layer) + " of object \"" + GetName() +
+                                "\" is not in 0..31");
+    }
+    m_Layer = layer;
 }
 
 void SceneObject::SetActive(bool active)
