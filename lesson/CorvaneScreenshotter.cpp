@@ -5,7 +5,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/gallery/Gallery.h"
-#include "platform/render/FrameCapture.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/scene/SceneObject.h"
 
 void CorvaneScreenshotter::OnCreate()
@@ -47,31 +47,32 @@ void CorvaneScreenshotter::Capture()
 {
     using Platform::Gallery;
     using Platform::GalleryPermission;
-    // The picture has the size of the render texture; a camera without one draws the view.
-    const Platform::Texture* target = m_RenderTexture.Get();
-    const std::int32_t width = target ? target->m_Width : Platform::Screen::GetWidth();
-    const std::int32_t height = target ? target->m_Height : Platform::Screen::GetHeight();
-    Platform::FrameCapture* capture = Platform::FrameCapture::GetCurrent();
+    const Platform::RenderTexture* size = m_RenderTexture.Get();
+    const std::int32_t width = size ? size->m_Width : Platform::Screen::GetWidth();
+    const std::int32_t height = size ? size->m_Height : Platform::Screen::GetHeight();
     std::vector<std::uint8_t> png;
+    if (width < 1 || height < 1)
+    {
+        Platform::Log::Warning("<CorvaneScreenshotter> No picture: the render texture has no size", this);
+    }
+    else
     {
         Platform::Texture picture;
-        if (!capture)
+        picture.Resize(width, height);
+        // The camera's own target is read: its render texture, or the view.
+        Platform::RenderTexture* previous = Platform::RenderTexture::GetActive();
+        Platform::RenderTexture::SetActive(m_Camera->m_TargetTexture.Get());
+        const bool read =
+            picture.ReadPixels({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, 0, 0);
+        Platform::RenderTexture::SetActive(previous);
+        if (read)
         {
-            Platform::Log::Warning(
-                "<CorvaneScreenshotter> No picture: nothing renders pixels that can be read back", this);
-        }
-        else if (width < 1 || height < 1)
-        {
-            Platform::Log::Warning("<CorvaneScreenshotter> No picture: the render texture has no size", this);
-        }
-        else if (!capture->ReadPixels(*m_Camera, width, height, picture))
-        {
-            Platform::Log::Warning("<CorvaneScreenshotter> No picture: the camera's pixels could not be read",
-                                   this);
+            png = Platform::EncodeToPng(picture);
         }
         else
         {
-            png = capture->EncodePng(picture);
+            Platform::Log::Warning(
+                "<CorvaneScreenshotter> No picture: nothing is drawn that can be read back", this);
         }
     }
     if (!png.empty())

@@ -2,7 +2,8 @@
 // Takes a picture of what one camera renders and saves it as a PNG into the photo gallery's album
 // "Truss", hiding chosen objects while the picture is taken. A request hides the objects at once;
 // the picture is taken when the camera next finishes rendering, so that rendering is already
-// without them. Requests made before that rendering make one picture.
+// without them. Requests made before that rendering make one picture. Without a render texture
+// the picture has the size of the view.
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ public:
     bool m_TakePicture = false;                                          // a capture is pending
     Platform::Ref<Platform::Camera> m_Camera;                            // whose rendering is captured
     std::vector<Platform::Ref<Platform::SceneObject>> m_ObjectsToToggle; // hidden while a capture is pending
-    Platform::Ref<Platform::Texture> m_RenderTexture;                    // gives the picture's size
+    Platform::Ref<Platform::RenderTexture> m_RenderTexture;              // gives the picture's size
 
     static constexpr const char* kAlbum = "Truss";
 

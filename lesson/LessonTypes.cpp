@@ -6,6 +6,7 @@
 
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
+#include "lesson/FadeMaterial.h"
 #include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
@@ -224,6 +225,19 @@ void RegisterLessonTypes()
         .Field("m_ObjectsToToggle", &CorvaneScreenshotter::m_ObjectsToToggle)
         .Field("m_RenderTexture", &CorvaneScreenshotter::m_RenderTexture)
         .Operation<&CorvaneScreenshotter::SaveImageAtRectTransform>("SaveImageAtRectTransform");
+
+    r.Component<FadeMaterial>("FadeMaterial")
+        .Base<SceneComponent>()
+        .Field("m_MeshRenderer", &FadeMaterial::m_MeshRenderer)
+        .Field("m_FadeStarted", &FadeMaterial::m_FadeStarted)
+        .Field("m_FadeDuration", &FadeMaterial::m_FadeDuration)
+        .Field("m_StartAlpha", &FadeMaterial::m_StartAlpha)
+        .Field("m_EndAlpha", &FadeMaterial::m_EndAlpha)
+        .Field("m_FadeTime", &FadeMaterial::m_FadeTime)
+        .Field("m_FadeCompleteEvent", &FadeMaterial::m_FadeCompleteEvent)
+        .Field("m_InitialColor", &FadeMaterial::m_InitialColor)
+        .Field("m_FadedColor", &FadeMaterial::m_FadedColor)
+        .Operation<&FadeMaterial::Trigger>("Trigger");
 
     r.Component<LookAtCamera>("LookAtCamera").Base<SceneComponent>();
 

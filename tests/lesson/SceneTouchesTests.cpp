@@ -1,6 +1,7 @@
-// The lesson's scene touches: the screenshotter (its capture logic, behind a capture that hands
-// out test pixels), the gallery it saves into, and the look-at component.
+// The lesson's scene touches: the screenshotter (drawing with the renderer on a headless
+// context), the gallery it saves into, the material fade and the look-at component.
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "lesson/CorvaneScreenshotter.h"
+#include "lesson/FadeMaterial.h"
 #include "lesson/LookAtCamera.h"
+#include "platform/app/Screen.h"
 #include "platform/gallery/Gallery.h"
-#include "platform/render/FrameCapture.h"
+#include "platform/render/HeadlessContext.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "support/Fixture.h"
 
@@ -42,67 +49,59 @@ std::string ReadAll(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Hands out a picture of the requested size and notes what was visible when it was read: the
-// rendering the picture comes from.
-class TestCapture final : public FrameCapture
-{
-public:
-    bool ReadPixels(const Camera& camera, std::int32_t width, std::int32_t height, Texture& into) override
-    {
-        ++reads;
-        readCamera = &camera;
-        hiddenWasActive = hidden && hidden->IsActiveInHierarchy();
-        into.m_Width = width;
-        into.m_Height = height;
-        into.m_Pixels.assign(static_cast<std::size_t>(width * height * 4), 7);
-        return readSucceeds;
-    }
-    std::vector<std::uint8_t> EncodePng(const Texture& texture) override
-    {
-        const std::string text =
-            "picture " + std::to_string(texture.m_Width) + "x" + std::to_string(texture.m_Height);
-        return {text.begin(), text.end()};
-    }
-
-    int reads = 0;
-    const Camera* readCamera = nullptr;
-    SceneObject* hidden = nullptr;
-    bool hiddenWasActive = true;
-    bool readSucceeds = true;
-};
-
+// The screenshotter with the real renderer on a headless context: a red square fills the middle
+// of the camera's render texture unless it is hidden.
 class ScreenshotterTest : public TestSupport::WorldFixture
 {
 protected:
     static constexpr std::uint64_t kFileTime = 134100000000000000ULL;
+    static constexpr std::int32_t kWidth = 64;
+    static constexpr std::int32_t kHeight = 32;
+
+    static void SetUpTestSuite() { s_Context = std::make_unique<HeadlessContext>(); }
+    static void TearDownTestSuite() { s_Context.reset(); }
 
     ScreenshotterTest()
     {
+        s_Context->MakeCurrent();
+        device = std::make_unique<RenderDevice>();
+        device->SetViewSize(kWidth, kHeight);
+        device->MakeActive();
         pictures = std::filesystem::temp_directory_path() /
                    ("truss-pictures-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(pictures);
         Gallery::SetPicturesFolder(pictures.string());
         Gallery::SetFileTimeForTesting(kFileTime);
-        FrameCapture::SetCurrent(&capture);
 
+        target = world.Assets().Create<RenderTexture>("Screenshot Target");
+        target->m_Width = kWidth;
+        target->m_Height = kHeight;
         cameraObject = MakeMainCamera();
         camera = cameraObject->GetComponent<Camera>();
+        camera->m_BackgroundColour = {0.0f, 0.0f, 1.0f, 1.0f};
+        camera->m_TargetTexture = target;
         hidden = Make("Reticle");
-        capture.hidden = hidden;
-        target = std::make_unique<Texture>();
-        target->m_Width = 64;
-        target->m_Height = 32;
+        hidden->SetPosition({0.0f, 0.0f, 3.0f});
+        auto* mesh = world.Assets().Create<Mesh>("Square");
+        mesh->SetPrimitive(PrimitiveType::Quad);
+        auto* material = world.Assets().Create<Material>("Red");
+        material->m_Colour = {1.0f, 0.0f, 0.0f, 1.0f};
+        material->m_Lit = false;
+        hidden->AddComponent<MeshFilter>()->m_Mesh = mesh;
+        hidden->AddComponent<MeshRenderer>()->m_Material = material;
         SceneObject* o = MakeInactive("Screenshotter");
         shooter = o->AddComponent<CorvaneScreenshotter>();
         shooter->m_Camera = camera;
         shooter->m_ObjectsToToggle = {hidden};
-        shooter->m_RenderTexture = target.get();
+        shooter->m_RenderTexture = target;
         o->SetActive(true);
     }
     ~ScreenshotterTest() override
     {
-        FrameCapture::SetCurrent(nullptr);
+        RenderDevice::Deactivate();
+        device.reset();
+        Screen::SetSize(1920, 1080);
         Gallery::SetPicturesFolder("");
         Gallery::SetFileTimeForTesting(0);
         std::filesystem::remove_all(pictures);
@@ -114,13 +113,35 @@ protected:
         const auto texts = log.Texts(LogLevel::Info);
         return std::count(texts.begin(), texts.end(), "On post render");
     }
+    // The one picture of the album, decoded.
+    DecodedImage OnlyPicture() const
+    {
+        const auto files = FilesIn(Album());
+        EXPECT_EQ(files.size(), 1u);
+        if (files.empty())
+        {
+            return {};
+        }
+        const std::string bytes = ReadAll(Album() / files.front());
+        return DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                           "picture");
+    }
+    static std::array<int, 3> Centre(const DecodedImage& image)
+    {
+        const std::size_t at =
+            (static_cast<std::size_t>(image.height / 2) * static_cast<std::size_t>(image.width) +
+             static_cast<std::size_t>(image.width / 2)) *
+            4;
+        return {image.pixels.at(at), image.pixels.at(at + 1), image.pixels.at(at + 2)};
+    }
 
+    static inline std::unique_ptr<HeadlessContext> s_Context;
+    std::unique_ptr<RenderDevice> device;
     std::filesystem::path pictures;
-    TestCapture capture;
+    RenderTexture* target;
     SceneObject* cameraObject;
     Camera* camera;
     SceneObject* hidden;
-    std::unique_ptr<Texture> target;
     CorvaneScreenshotter* shooter;
 };
 
@@ -131,29 +152,37 @@ TEST_F(ScreenshotterTest, RequestHidesObjectsAndTheNextRenderingSavesOnePictureW
     EXPECT_FALSE(hidden->IsActiveSelf()) << "hidden from the moment of the request";
 
     Step();
-    EXPECT_EQ(capture.reads, 1);
-    EXPECT_EQ(capture.readCamera, camera);
-    EXPECT_FALSE(capture.hiddenWasActive) << "the captured rendering must be without the hidden objects";
     EXPECT_TRUE(hidden->IsActiveSelf());
     EXPECT_FALSE(shooter->m_TakePicture);
-
     const std::string name = "Screenshot_134100000000000000.png";
     ASSERT_EQ(FilesIn(Album()), std::vector<std::string>{name});
-    EXPECT_EQ(ReadAll(Album() / name), "picture 64x32") << "the render texture gives the size";
+    const DecodedImage picture = OnlyPicture();
+    EXPECT_EQ(picture.width, kWidth) << "the render texture gives the size";
+    EXPECT_EQ(picture.height, kHeight);
+    EXPECT_EQ(Centre(picture), (std::array<int, 3>{0, 0, 255})) << "the hidden square is not in the picture";
     EXPECT_TRUE(log.Contains("Permission Granted"));
     EXPECT_EQ(PostRenderLines(), 1);
 
+    // The same capture without hiding anything shows the square.
+    std::filesystem::remove_all(pictures);
+    shooter->m_ObjectsToToggle.clear();
+    shooter->SaveImageAtRectTransform();
+    Step();
+    EXPECT_EQ(Centre(OnlyPicture()), (std::array<int, 3>{255, 0, 0}));
+
     Step(3);
-    EXPECT_EQ(capture.reads, 1) << "no request, no picture";
-    EXPECT_EQ(PostRenderLines(), 4) << "the line is written on every rendering of the camera";
+    EXPECT_EQ(FilesIn(Album()).size(), 1u) << "no request, no picture";
+    EXPECT_EQ(PostRenderLines(), 5) << "the line is written on every rendering of the camera";
 }
 
 TEST_F(ScreenshotterTest, TwoRequestsBeforeARenderingMakeOnePicture)
 {
     shooter->SaveImageAtRectTransform();
+    Gallery::SetFileTimeForTesting(kFileTime + 1);
     shooter->SaveImageAtRectTransform();
     Step();
-    EXPECT_EQ(capture.reads, 1);
+    Gallery::SetFileTimeForTesting(kFileTime + 2);
+    Step();
     EXPECT_EQ(FilesIn(Album()).size(), 1u);
     EXPECT_TRUE(hidden->IsActiveSelf());
 }
@@ -163,16 +192,14 @@ TEST_F(ScreenshotterTest, ObjectsStayHiddenUntilTheCameraRendersAgain)
     camera->SetEnabled(false);
     shooter->SaveImageAtRectTransform();
     Step(5);
-    EXPECT_EQ(capture.reads, 0);
     EXPECT_FALSE(hidden->IsActiveSelf());
     EXPECT_TRUE(shooter->m_TakePicture);
     EXPECT_FALSE(std::filesystem::exists(Album()));
 
     camera->SetEnabled(true);
     Step();
-    EXPECT_EQ(capture.reads, 1);
     EXPECT_TRUE(hidden->IsActiveSelf());
-    EXPECT_EQ(FilesIn(Album()).size(), 1u);
+    EXPECT_EQ(Centre(OnlyPicture()), (std::array<int, 3>{0, 0, 255}));
 }
 
 TEST_F(ScreenshotterTest, OtherCamerasAreIgnored)
@@ -182,7 +209,7 @@ TEST_F(ScreenshotterTest, OtherCamerasAreIgnored)
     shooter->SaveImageAtRectTransform();
     camera->SetEnabled(false);
     Step(2);
-    EXPECT_EQ(capture.reads, 0);
+    EXPECT_FALSE(std::filesystem::exists(Album()));
     EXPECT_EQ(PostRenderLines(), 0);
     EXPECT_FALSE(hidden->IsActiveSelf());
 }
@@ -199,10 +226,10 @@ TEST_F(ScreenshotterTest, AFailedCaptureStillRestoresTheObjects)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"no capture installed", [] { FrameCapture::SetCurrent(nullptr); }, LogLevel::Warning,
-         "<CorvaneScreenshotter> No picture: nothing renders pixels that can be read back"},
-        {"read-back fails", [this] { capture.readSucceeds = false; }, LogLevel::Warning,
-         "<CorvaneScreenshotter> No picture: the camera's pixels could not be read"},
+        {"nothing draws (headless)", [] { RenderDevice::Deactivate(); }, LogLevel::Warning,
+         "<CorvaneScreenshotter> No picture: nothing is drawn that can be read back"},
+        {"render texture without a size", [this] { target->m_Width = 0; }, LogLevel::Warning,
+         "<CorvaneScreenshotter> No picture: the render texture has no size"},
         {"album cannot be written",
          [this]
          {
@@ -215,8 +242,8 @@ TEST_F(ScreenshotterTest, AFailedCaptureStillRestoresTheObjects)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FrameCapture::SetCurrent(&capture);
-        capture.readSucceeds = true;
+        device->MakeActive();
+        target->m_Width = kWidth;
         std::filesystem::remove_all(pictures);
         log.Clear();
         c.arrange();
@@ -239,6 +266,106 @@ TEST_F(ScreenshotterTest, ADestroyedScreenshotterNoLongerListens)
     log.Clear();
     Step(2);
     EXPECT_EQ(PostRenderLines(), 0);
+}
+
+// --- FadeMaterial ------------------------------------------------------------------------------
+
+class FadeMaterialTest : public TestSupport::WorldFixture
+{
+protected:
+    FadeMaterialTest()
+    {
+        shared = world.Assets().Create<Material>("Timber");
+        shared->m_Colour = {0.8f, 0.6f, 0.3f, 1.0f};
+        SceneObject* o = MakeInactive("Fader");
+        fade = o->AddComponent<FadeMaterial>();
+        for (const char* name : {"A", "B"})
+        {
+            SceneObject* mesh = Make(name);
+            auto* r = mesh->AddComponent<MeshRenderer>();
+            r->m_Material = shared;
+            renderers.push_back(r);
+            fade->m_MeshRenderer.push_back(r);
+        }
+        fade->m_FadeDuration = 2.0f;
+        fade->m_StartAlpha = 1.0f;
+        fade->m_EndAlpha = 0.0f;
+        fade->m_FadeCompleteEvent.AddListener<&FadeMaterialTest::OnComplete>(this);
+        o->SetActive(true);
+        Step();
+    }
+    void OnComplete()
+    {
+        ++completions;
+        // The hook runs before the final colour is applied.
+        alphaAtCompletion = renderers[0]->GetMaterial()->GetColour("_Color").a;
+    }
+    Colour ColourOf(std::size_t i) { return renderers[i]->GetMaterial()->GetColour("_Color"); }
+
+    Material* shared;
+    FadeMaterial* fade;
+    std::vector<MeshRenderer*> renderers;
+    int completions = 0;
+    float alphaAtCompletion = -1.0f;
+};
+
+TEST_F(FadeMaterialTest, TwoSecondFadeIsHalfWayAtOneSecondAndFiresOnce)
+{
+    EXPECT_EQ(fade->m_InitialColor, (Colour{0.8f, 0.6f, 0.3f, 1.0f}));
+    EXPECT_EQ(fade->m_FadedColor, (Colour{0.8f, 0.6f, 0.3f, 0.0f}));
+    Step(10);
+    EXPECT_EQ(ColourOf(0).a, 1.0f) << "nothing fades before the trigger";
+
+    fade->Trigger();
+    Step(50, 0.02f); // 1 s
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(ColourOf(i).a, 0.5f, 1e-4f);
+        EXPECT_NEAR(ColourOf(i).r, 0.8f, 1e-6f);
+        EXPECT_NEAR(ColourOf(i).g, 0.6f, 1e-6f);
+        EXPECT_NEAR(ColourOf(i).b, 0.3f, 1e-6f);
+    }
+    EXPECT_EQ(completions, 0);
+    Step(1, 1.5f); // past the end in one frame
+    Step(30, 0.02f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_NEAR(alphaAtCompletion, 0.5f, 1e-4f) << "the hook runs before the last colour is applied";
+    EXPECT_EQ(ColourOf(1).a, 0.0f);
+    EXPECT_FALSE(fade->m_FadeStarted);
+    EXPECT_EQ(fade->m_FadeTime, 2.0f);
+    EXPECT_EQ(shared->m_Colour.a, 1.0f) << "each renderer fades its own copy of the material";
+
+    // The fade time is never reset: a second trigger completes at once.
+    fade->Trigger();
+    Step();
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(ColourOf(0).a, 0.0f);
+}
+
+class FadeMaterialWithoutMeshes : public TestSupport::WorldFixture
+{
+};
+
+TEST_F(FadeMaterialWithoutMeshes, SaysThereIsNoColourAndStillCompletes)
+{
+    SceneObject* o = MakeInactive("Fader");
+    auto* fade = o->AddComponent<FadeMaterial>();
+    fade->m_FadeDuration = 0.5f;
+    int completions = 0;
+    struct Counter
+    {
+        int* count;
+        void Count() { ++*count; }
+    } counter{&completions};
+    fade->m_FadeCompleteEvent.AddListener<&Counter::Count>(&counter);
+    o->SetActive(true);
+    const auto errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "<FadeMaterial> No colour to fade from: the first entry of m_MeshRenderer is missing");
+    fade->Trigger();
+    Step(40);
+    EXPECT_EQ(completions, 1);
 }
 
 // --- Gallery -----------------------------------------------------------------------------------
