@@ -28,6 +28,11 @@ namespace
 {
 constexpr std::int32_t kMinSide = 16;
 constexpr std::int32_t kMaxSide = 8192;
+// Where the board picture is taken from: the middle of the board (in the board's own axes), the
+// distance in front of it and the camera's vertical field of view there.
+const Platform::Vec3 kBoardCentre{0.15f, 0.0f, 0.0f};
+constexpr float kBoardDistance = 2.5f;
+constexpr float kBoardFieldOfView = 55.0f;
 
 long long FrameAt(double seconds)
 {
@@ -241,19 +246,29 @@ void WriteBoardPicture(LessonRunner& runner, const std::string& contentDir, cons
 
     // The head steps back from the board and looks straight at it; each page is drawn in turn.
     Platform::SceneObject& head = runner.GetHead();
+    Platform::Camera* camera = head.GetComponent<Platform::Camera>();
     const Platform::SceneObject& boardObject = board->GetObject();
-    const Platform::Vec3 centre = boardObject.GetPosition() + Platform::Vec3(0.0f, 0.1f, -0.2f);
-    const Platform::Vec3 eye = centre - Platform::Vec3(2.1f, 0.0f, 0.0f);
-    head.SetPosition(eye);
-    head.SetRotation(Platform::LookRotation(centre - eye));
+    const Platform::Vec3 centre = boardObject.GetPosition() + boardObject.GetRotation() * kBoardCentre;
+    head.SetPosition(centre - boardObject.GetForward() * kBoardDistance);
+    head.SetRotation(Platform::LookRotation(boardObject.GetForward()));
+    if (camera)
+    {
+        camera->m_FieldOfView = kBoardFieldOfView;
+    }
     const std::int32_t pages = std::max<std::int32_t>(1, static_cast<std::int32_t>(board->m_UIPages.size()));
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(kPageWidth * pages) * kPageHeight * 4);
     std::vector<std::uint8_t> page;
-    const std::int32_t shown = board->m_PageIndex;
+    // The board's own paging: page one, then forward page by page (the board is left on the last).
     for (std::int32_t p = 0; p < pages; ++p)
     {
-        board->m_PageIndex = p;
-        board->UpdatePages();
+        if (p == 0)
+        {
+            board->DisplayPageOne();
+        }
+        else
+        {
+            board->PageForwardSelected();
+        }
         Platform::Camera::RenderAll(runner.GetWorld());
         device.ReadViewPixels(page);
         for (std::int32_t y = 0; y < kPageHeight; ++y)
@@ -263,8 +278,6 @@ void WriteBoardPicture(LessonRunner& runner, const std::string& contentDir, cons
                             (static_cast<std::ptrdiff_t>(y) * kPageWidth * pages + p * kPageWidth) * 4);
         }
     }
-    board->m_PageIndex = shown;
-    board->UpdatePages();
     Platform::RenderDevice::Deactivate();
     Platform::WriteFileBytes(file, Platform::EncodePng(kPageWidth * pages, kPageHeight, picture));
 }

@@ -41,9 +41,10 @@ std::string SequenceFileName(std::size_t index);
 // error line on `err`.
 int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err);
 
-// Draws the results board of the runner's lesson, both pages side by side, into a PNG file.
-// Needs no GL context of the caller's: it makes its own. Throws std::runtime_error naming the
-// file or what failed.
+// Draws the results board of the runner's lesson after its run, every page side by side, into a
+// PNG file; the head is moved in front of the board and the board left on its last page. Needs
+// no GL context of the caller's: it makes its own. Throws std::runtime_error naming the file or
+// what failed.
 void WriteBoardPicture(LessonRunner& runner, const std::string& contentDir, const std::string& file);
 
 } // namespace TrussTrainer

@@ -124,7 +124,7 @@ def roof_frame():
 def board_panel():
     """The results board's backing: a panel with a frame, facing the trainee (-Z)."""
     m = Builder()
-    m.box((0.0, 0.0, 0.0), (3.4, 1.9, 0.04))
+    m.box((0.0, 0.0, 0.0), (3.6, 2.3, 0.04))
     return m
 
 
