@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include <CLI/CLI.hpp>
@@ -12,11 +13,13 @@
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
+#include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
 #include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
+#include "platform/render/HeadlessContext.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -53,7 +56,10 @@ void RecordLaunch()
     try
     {
         const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
-        SaveController::UpdateIntSetting(false, "LaunchCount", count < 0 ? 1 : count + 1);
+        // The count stops at the largest 32-bit value instead of wrapping to a negative one.
+        const std::int32_t next =
+            count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
+        SaveController::UpdateIntSetting(false, "LaunchCount", next);
         SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
     }
     catch (const std::exception& e)
@@ -121,6 +127,7 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
         }
         if (!options.boardPng.empty())
         {
+            Platform::HeadlessContext context;
             WriteBoardPicture(runner, options.contentDir, options.boardPng);
         }
         out << (options.json ? FormatJson(results) : FormatBoard(results));
@@ -270,6 +277,7 @@ int RunApp(int argc, char** argv)
 
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
+    const ServeCommand serve(app);
 
     try
     {
@@ -283,17 +291,23 @@ int RunApp(int argc, char** argv)
     {
         return Validate(files, contentDir, std::cout, std::cerr);
     }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
+    }
     try
     {
         if (renderCommand->parsed())
         {
             render.contentDir = contentDir;
+            render.dataDir = render.dataDir.empty() ? lesson.dataDir : render.dataDir;
             render.size = renderSize.empty() ? render.size : ParsePictureSize(renderSize);
             return RunRender(render, std::cout, std::cerr);
         }
         if (windowCommand->parsed())
         {
             window.contentDir = contentDir;
+            window.dataDir = window.dataDir.empty() ? lesson.dataDir : window.dataDir;
             window.size = windowSize.empty() ? window.size : ParsePictureSize(windowSize);
             return RunWindow(window, std::cout, std::cerr);
         }

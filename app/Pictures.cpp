@@ -236,7 +236,6 @@ void WriteBoardPicture(LessonRunner& runner, const std::string& contentDir, cons
     {
         throw std::runtime_error("--board-png: the lesson has no results board");
     }
-    Platform::HeadlessContext context;
     Platform::RenderDevice device({contentDir, {}});
     constexpr std::int32_t kPageWidth = 900;
     constexpr std::int32_t kPageHeight = 600;

@@ -43,7 +43,7 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
 // Draws the results board of the runner's lesson after its run, every page side by side, into a
 // PNG file; the head is moved in front of the board and the board left on its last page. Needs
-// no GL context of the caller's: it makes its own. Throws std::runtime_error naming the file or
+// a current GL ES 3 context (a HeadlessContext). Throws std::runtime_error naming the file or
 // what failed.
 void WriteBoardPicture(LessonRunner& runner, const std::string& contentDir, const std::string& file);
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/event/AsyncOperation.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RendererVisibility.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 

@@ -35,7 +35,7 @@ bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t de
     {
         return false;
     }
-    return device->ReadPixels(RenderTexture::GetActive(), source, *this, destX, destY);
+    return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
 }
 
 } // namespace Platform
