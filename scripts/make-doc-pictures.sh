@@ -22,5 +22,6 @@ for shot in "${shots[@]}"; do
   read -r at name <<<"$shot"
   "$exe" --data-dir "$data" render --at "$at" --size 640x360 --out "$out/$name.png" >/dev/null
 done
+"$exe" --data-dir "$data" render --at 16.5 --stereo --size 960x400 --out "$out/stereo.png" >/dev/null
 "$exe" --data-dir "$data" --board-png "$out/board.png" >/dev/null
 echo "pictures in $out"
