@@ -4,7 +4,8 @@
 // are loaded through the scene manager as the application loads its scenes: the file is read
 // and parsed on one frame, the objects are built on the next, and the scene is attached (every
 // component created and enabled) when activation is allowed on the frame after. Then the scene
-// is unloaded. Each stage is timed on its own.
+// is unloaded. Each stage is timed on its own, in the CPU time of the thread: other work on a
+// shared machine does not count, waiting for memory does.
 //
 // The smaller scene is the baseline of the larger one: the program prints the cost per object
 // and the 100k / 10k ratio of load and unload times; linear growth keeps the ratio near 10 (the
@@ -12,9 +13,9 @@
 // only a cost that grows faster than the scene does.
 
 #include "support/TimesReporter.h"
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,12 +30,22 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+// The CPU time of this thread, in seconds.
+struct Clock
+{
+    using time_point = double;
+    static time_point now()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
 constexpr float kDelta = 1.0f / 60.0f;
 
 double Since(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // The text of a scene of `items` selectable items on a grid, with or without child images.
