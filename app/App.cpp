@@ -9,10 +9,11 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/ContentCheck.h"
 #include "app/HeadTrack.h"
+#include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Trainee.h"
-#include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
 #include "platform/scene/SceneLoader.h"
@@ -20,26 +21,6 @@
 
 namespace TrussTrainer
 {
-
-std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
-{
-    std::vector<std::string> files;
-    const std::filesystem::path folder = std::filesystem::path(contentDir) / "assets";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-    {
-        return files;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-        {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 namespace
 {
@@ -62,22 +43,6 @@ private:
     const HeadTrack& m_Track;
 };
 
-// The save file keeps how often the application was started; the shipped defaults start the
-// count at 0 with FirstLaunch set.
-void RecordLaunch()
-{
-    using Corvane::IO::SaveController;
-    try
-    {
-        const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
-        SaveController::UpdateIntSetting(false, "LaunchCount", count < 0 ? 1 : count + 1);
-        SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
-    }
-    catch (const std::exception& e)
-    {
-        throw std::runtime_error(std::string("the save file cannot be written: ") + e.what());
-    }
-}
 } // namespace
 
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err)
