@@ -13,6 +13,7 @@
 #include "app/HeadTrack.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
+#include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
@@ -218,6 +219,7 @@ int RunApp(int argc, char** argv)
     validate->add_option("files", files, "Scene and asset files")->required();
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
+    const ServeCommand serve(app);
 
     try
     {
@@ -230,6 +232,10 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
     }
     if (schema->parsed())
     {

@@ -1,6 +1,7 @@
 #include "app/LaunchCount.h"
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +16,10 @@ void RecordLaunch()
     try
     {
         const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
-        SaveController::UpdateIntSetting(false, "LaunchCount", count < 0 ? 1 : count + 1);
+        // The count stops at the largest 32-bit value instead of wrapping to a negative one.
+        const std::int32_t next =
+            count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
+        SaveController::UpdateIntSetting(false, "LaunchCount", next);
         SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
     }
     catch (const std::exception& e)

@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -20,6 +21,7 @@ void RegisterPlatformTypes()
     r.SceneObjectType<SceneObject>("SceneObject").Operation<&SceneObject::SetActive>("SetActive");
     r.Component<SceneComponent>("SceneComponent").Operation<&SceneComponent::SetEnabled>("SetEnabled");
     r.Asset<DataAsset>("DataAsset");
+    RegisterRenderTypes();
 
     r.Component<Camera>("Camera")
         .Base<SceneComponent>()
@@ -31,6 +33,9 @@ void RegisterPlatformTypes()
         .Field("m_Orthographic", &Camera::m_Orthographic)
         .Field("m_OrthographicSize", &Camera::m_OrthographicSize)
         .Field("m_ViewportRect", &Camera::m_ViewportRect)
+        .Field("m_ClearFlags", &Camera::m_ClearFlags)
+        .Field("m_CullingMask", &Camera::m_CullingMask)
+        .Field("m_TargetTexture", &Camera::m_TargetTexture)
         .Field("m_UseOcclusionCulling", &Camera::m_UseOcclusionCulling)
         .Field("m_AllowHDR", &Camera::m_AllowHDR)
         .Field("m_AllowMSAA", &Camera::m_AllowMSAA);

@@ -8,14 +8,20 @@
 // sensor (or by a WebXR viewer pose the page hands over). Each submission of the lesson's
 // results posts the board to the server that served the page.
 //
+// It draws with the renderer on a WebGL2 context of the page's canvas: the stereo view of a
+// viewer (--mono: one view, for a desktop browser), presented at the canvas's pixel size.
+//
 // Options (argv): --manual: lesson frames are stepped by the page (truss_web_step) with the
 // fixed delta of a headless run, for tests that drive the head frame by frame.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <emscripten.h>
@@ -25,6 +31,7 @@
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "platform/io/Files.h"
+#include "platform/render/RenderDevice.h"
 
 namespace
 {
@@ -40,6 +47,9 @@ constexpr double kMaxFrameSeconds = 0.1;
 EM_JS(void, JsPostResults, (const char* json), { Module.trussPage.postResults(UTF8ToString(json)); });
 EM_JS(void, JsShowState, (const char* state, const char* detail),
       { Module.trussPage.showState(UTF8ToString(state), UTF8ToString(detail)); });
+EM_JS(void, JsFrameRendered, (), { Module.trussPage.onFrameRendered(); });
+// The page needs the WebGL context itself for a WebXR layer.
+EM_JS(void, JsKeepContext, (int context), { Module.trussGl = GL.getContext(context).GLctx; });
 EM_JS(void, JsSyncStorage, (), {
     // One write-back at a time; changes made meanwhile are written by one more.
     const sync = Module.trussSync || (Module.trussSync = {running: false, again: false, done: 0});
@@ -81,13 +91,14 @@ public:
         Failed,   // an error; the page shows it
     };
 
-    explicit WebFrontEnd(bool manual) : m_Manual(manual), m_Runner(TRUSS_CONTENT_DIR) {}
+    WebFrontEnd(bool manual, bool stereo) : m_Manual(manual), m_Stereo(stereo), m_Runner(TRUSS_CONTENT_DIR) {}
 
     void Start()
     {
         Guard(
             [this]
             {
+                StartRenderer();
                 m_Runner.BeginStart();
                 m_SyncedWrites = Platform::Files::GetWriteCount();
                 Show("booting", "");
@@ -109,8 +120,23 @@ public:
                 {
                     Step(delta);
                 }
+                Present();
                 SyncStorage();
             });
+    }
+
+    // A WebXR session draws into its layer's framebuffer (0: the canvas again); the browser's
+    // compositor corrects for the lenses then.
+    void SetTarget(std::uint32_t framebuffer, std::int32_t width, std::int32_t height)
+    {
+        m_TargetFramebuffer = framebuffer;
+        m_TargetWidth = width;
+        m_TargetHeight = height;
+        if (m_Renderer)
+        {
+            m_Renderer->View().m_Viewer.m_K1 = framebuffer ? 0.0f : m_LensK1;
+            m_Renderer->View().m_Viewer.m_K2 = framebuffer ? 0.0f : m_LensK2;
+        }
     }
 
     // The start page's tap: the lesson starts (at once, or as soon as it is interactive).
@@ -164,6 +190,70 @@ public:
     Phase GetPhase() const { return m_Phase; }
 
 private:
+    void StartRenderer()
+    {
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        attributes.majorVersion = 2;
+        attributes.minorVersion = 0;
+        attributes.alpha = EM_FALSE;
+        attributes.antialias = EM_FALSE; // the device draws into its own framebuffer
+        attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+            emscripten_webgl_create_context("#canvas", &attributes);
+        if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
+        {
+            throw std::runtime_error("this browser gives no WebGL2 context for the canvas");
+        }
+        JsKeepContext(context);
+        m_Renderer =
+            std::make_unique<Platform::RenderDevice>(Platform::RenderDeviceOptions{TRUSS_CONTENT_DIR, ""});
+        m_Renderer->View().m_Stereo = m_Stereo;
+        m_LensK1 = m_Renderer->View().m_Viewer.m_K1;
+        m_LensK2 = m_Renderer->View().m_Viewer.m_K2;
+        FitView();
+        m_Renderer->MakeActive();
+    }
+
+    // The view follows the canvas's size in device pixels.
+    void FitView()
+    {
+        double cssWidth = 0.0, cssHeight = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        const auto width = static_cast<std::int32_t>(std::lround(cssWidth * ratio));
+        const auto height = static_cast<std::int32_t>(std::lround(cssHeight * ratio));
+        if (width != m_CanvasWidth || height != m_CanvasHeight)
+        {
+            m_CanvasWidth = width;
+            m_CanvasHeight = height;
+            emscripten_set_canvas_element_size("#canvas", std::max(width, 1), std::max(height, 1));
+            m_Renderer->SetViewSize(width, height);
+        }
+    }
+
+    // Shows the last finished view (a frame that is not stepped shows the previous one again).
+    void Present()
+    {
+        if (!m_Renderer || !m_Rendered)
+        {
+            return;
+        }
+        if (m_TargetFramebuffer)
+        {
+            m_Renderer->Present(m_TargetFramebuffer, m_TargetWidth, m_TargetHeight);
+        }
+        else
+        {
+            m_Renderer->Present(0, m_CanvasWidth, m_CanvasHeight);
+        }
+        if (!m_Presented)
+        {
+            m_Presented = true;
+            JsFrameRendered();
+        }
+    }
+
     template <typename F>
     void Guard(F&& work)
     {
@@ -186,7 +276,10 @@ private:
 
     void Boot(float delta)
     {
-        if (!m_Runner.StepStart(delta))
+        FitView();
+        const bool interactive = m_Runner.StepStart(delta);
+        m_Rendered = true;
+        if (!interactive)
         {
             return;
         }
@@ -238,8 +331,10 @@ private:
 
     void Step(float delta)
     {
+        FitView();
         const double time = LessonTime();
         const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation());
+        m_Rendered = true;
         ++m_Frames;
         m_Time += static_cast<double>(delta);
         const std::string error = m_Runner.GetFirstError();
@@ -271,7 +366,18 @@ private:
     }
 
     bool m_Manual;
+    bool m_Stereo;
+    std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
     LessonRunner m_Runner;
+    std::int32_t m_CanvasWidth = 0;
+    std::int32_t m_CanvasHeight = 0;
+    std::uint32_t m_TargetFramebuffer = 0;
+    std::int32_t m_TargetWidth = 0;
+    std::int32_t m_TargetHeight = 0;
+    float m_LensK1 = 0.0f;
+    float m_LensK2 = 0.0f;
+    bool m_Rendered = false;
+    bool m_Presented = false;
     Phase m_Phase = Phase::Booting;
     bool m_StartRequested = false;
     long long m_Frames = 0;
@@ -301,21 +407,21 @@ EM_BOOL OnDeviceOrientation(int, const EmscriptenDeviceOrientationEvent* event, 
 
 extern "C"
 {
-// One animation frame at the page's clock `now` (milliseconds).
-EMSCRIPTEN_KEEPALIVE void truss_web_frame(double now)
-{
-    const double seconds = g_LastFrame < 0.0 ? 0.0 : (now - g_LastFrame) / 1000.0;
-    g_LastFrame = now;
-    g_FrontEnd->OnAnimationFrame(seconds);
-}
+    // One animation frame at the page's clock `now` (milliseconds).
+    EMSCRIPTEN_KEEPALIVE void truss_web_frame(double now)
+    {
+        const double seconds = g_LastFrame < 0.0 ? 0.0 : (now - g_LastFrame) / 1000.0;
+        g_LastFrame = now;
+        g_FrontEnd->OnAnimationFrame(seconds);
+    }
 
-// The persistent storage has been read into /persistent: the start-up begins.
-EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
-{
-    g_FrontEnd->Start();
-    emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, OnDeviceOrientation);
-    EM_ASM(Module.trussRun());
-}
+    // The persistent storage has been read into /persistent: the start-up begins.
+    EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
+    {
+        g_FrontEnd->Start();
+        emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, OnDeviceOrientation);
+        EM_ASM(Module.trussRun());
+    }
     // The start page's tap.
     EMSCRIPTEN_KEEPALIVE void truss_web_start()
     {
@@ -340,6 +446,13 @@ EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
         return g_FrontEnd->CurrentResults().c_str();
     }
 
+    // A WebXR session's layer to draw into (framebuffer 0: the canvas again).
+    EMSCRIPTEN_KEEPALIVE void truss_web_xr_target(std::uint32_t framebuffer, std::int32_t width,
+                                                  std::int32_t height)
+    {
+        g_FrontEnd->SetTarget(framebuffer, width, height);
+    }
+
     // A WebXR viewer pose, converted by the page to the system's space; it takes the place of the
     // orientation sensor from then on.
     EMSCRIPTEN_KEEPALIVE void truss_web_viewer_pose(float x, float y, float z, float w)
@@ -351,17 +464,22 @@ EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
 int main(int argc, char** argv)
 {
     bool manual = false;
+    bool stereo = true;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--manual") == 0)
         {
             manual = true;
         }
+        else if (std::strcmp(argv[i], "--mono") == 0)
+        {
+            stereo = false;
+        }
     }
     Platform::Files::SetStreamingAssetsPath("/StreamingAssets");
     Platform::Files::SetPersistentDataPath("/persistent");
     // Lives as long as the page.
-    g_FrontEnd = new WebFrontEnd(manual);
+    g_FrontEnd = new WebFrontEnd(manual, stereo);
     // The save file's folder is kept in the browser's IndexedDB; it is read in before the
     // start-up, and written back whenever a file in it has been replaced.
     // clang-format off

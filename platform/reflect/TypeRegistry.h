@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/event/Value.h"
 #include "platform/reflect/Json.h"
-#include "platform/reflect/Value.h"
 
 namespace Platform
 {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/event/AsyncOperation.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RendererVisibility.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -102,13 +103,25 @@ void Camera::RenderAll(World& world)
         }
         scratch[j] = c;
     }
-    // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
+    RenderDevice* device = RenderDevice::GetActive();
+    if (device)
+    {
+        device->BeginFrame(world);
+    }
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)
     {
         Camera* c = scratch[i];
+        if (device)
+        {
+            device->RenderCamera(*c);
+        }
         ++c->m_RenderedFrames;
         detail::InvokeLogged(OnRendered(), "Camera.OnRendered", c);
+    }
+    if (device)
+    {
+        device->EndFrame();
     }
     RendererVisibility::Update(world, scratch);
 }

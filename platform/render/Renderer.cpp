@@ -31,6 +31,23 @@ const std::vector<Renderer*>& Renderer::GetEnabled()
     return EnabledRenderers();
 }
 
+Material* Renderer::GetMaterial()
+{
+    if (!m_Instance)
+    {
+        if (m_Material)
+        {
+            m_Instance = m_Material->Clone();
+        }
+        else
+        {
+            m_Instance = std::make_unique<Material>();
+            m_Instance->SetName("Default (Instance)");
+        }
+    }
+    return m_Instance.get();
+}
+
 void Renderer::OnEnable()
 {
     EnabledRenderers().push_back(this);
