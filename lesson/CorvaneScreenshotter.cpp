@@ -5,6 +5,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/gallery/Gallery.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/SceneObject.h"
 
@@ -106,4 +107,14 @@ void CorvaneScreenshotter::SetObjectsActive(bool active)
             o->SetActive(active);
         }
     }
+}
+
+void CorvaneScreenshotter::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<CorvaneScreenshotter>("CorvaneScreenshotter").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TakePicture);
+    REFLECT_FIELD(type, m_Camera);
+    REFLECT_FIELD(type, m_ObjectsToToggle);
+    REFLECT_FIELD(type, m_RenderTexture);
+    REFLECT_OPERATION(type, SaveImageAtRectTransform);
 }

@@ -16,6 +16,8 @@
 class CorvaneScreenshotter : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     bool m_TakePicture = false;                                          // a capture is pending
     Platform::Ref<Platform::Camera> m_Camera;                            // whose rendering is captured
     std::vector<Platform::Ref<Platform::SceneObject>> m_ObjectsToToggle; // hidden while a capture is pending

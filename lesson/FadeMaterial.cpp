@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Material.h"
 #include "platform/scene/World.h"
 
@@ -43,4 +44,19 @@ void FadeMaterial::OnFrame()
             r->GetMaterial()->SetColour(Platform::Material::kColour, colour);
         }
     }
+}
+
+void FadeMaterial::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<FadeMaterial>("FadeMaterial").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_MeshRenderer);
+    REFLECT_FIELD(type, m_FadeStarted);
+    REFLECT_FIELD(type, m_FadeDuration);
+    REFLECT_FIELD(type, m_StartAlpha);
+    REFLECT_FIELD(type, m_EndAlpha);
+    REFLECT_NOT_AUTHORED(type, m_FadeTime);
+    REFLECT_FIELD(type, m_FadeCompleteEvent);
+    REFLECT_NOT_AUTHORED(type, m_InitialColor);
+    REFLECT_NOT_AUTHORED(type, m_FadedColor);
+    REFLECT_OPERATION(type, Trigger);
 }

@@ -16,6 +16,8 @@
 class FadeMaterial : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<Platform::MeshRenderer>> m_MeshRenderer; // the first one gives the colour
     bool m_FadeStarted = false;                                        // the fade is running
     float m_FadeDuration = 0.0f;                                       // seconds

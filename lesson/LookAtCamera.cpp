@@ -1,5 +1,6 @@
 #include "lesson/LookAtCamera.h"
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 
@@ -17,4 +18,9 @@ void LookAtCamera::OnFrame()
         return;
     }
     object.SetRotation(Platform::LookRotation(toCamera, Platform::kUp));
+}
+
+void LookAtCamera::Describe(Platform::TypeRegistry& registry)
+{
+    registry.Component<LookAtCamera>("LookAtCamera").Base<SceneComponent>();
 }

@@ -7,6 +7,9 @@
 
 class LookAtCamera : public Platform::SceneComponent
 {
+public:
+    static void Describe(Platform::TypeRegistry& registry);
+
 protected:
     void OnFrame() override;
 };
