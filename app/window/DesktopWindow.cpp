@@ -25,6 +25,7 @@ constexpr float kDragDegreesPerPixel = 0.25f;
 constexpr float kKeyTurnSpeed = 90.0f; // degrees per second while an arrow key is held
 constexpr float kMaxPitch = 85.0f;
 constexpr const char* kTitle = "Truss Trainer";
+constexpr std::int64_t kResizeFrame = 10;
 
 [[noreturn]] void FailSdl(const std::string& what)
 {
@@ -386,6 +387,10 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             if (!window.PumpEvents())
             {
                 break;
+            }
+            if (options.resizeTo && frame == kResizeFrame)
+            {
+                SDL_SetWindowSize(sdl.window, options.resizeTo->width, options.resizeTo->height);
             }
             const Platform::Quat rotation = window.Turn(dt);
             if (window.TakeScreenshotRequest() || frame == options.screenshotAt)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/Pictures.h"
@@ -22,8 +23,9 @@ struct WindowOptions
     std::string dataDir; // the persistent data folder; empty: the user's data folder
     PictureSize size{1280, 720};
     bool stereo = false;
-    std::int64_t frames = 0;        // quit after this many lesson frames; 0: when closed
-    std::int64_t screenshotAt = -1; // press the screenshot key on this lesson frame; -1: never
+    std::int64_t frames = 0;             // quit after this many lesson frames; 0: when closed
+    std::int64_t screenshotAt = -1;      // press the screenshot key on this lesson frame; -1: never
+    std::optional<PictureSize> resizeTo; // resize the window to this on lesson frame 10 (tests)
 };
 
 // Opens the window and runs the lesson until the window is closed, the back key quits or
