@@ -117,6 +117,15 @@ struct SdlSession
         {
             FailSdl("no display");
         }
+        // Without a display SDL falls back to drivers that show nothing; that is no window, unless
+        // the user asked for such a driver.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
+        {
+            SDL_Quit();
+            throw std::runtime_error(
+                "window: no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -5,7 +5,8 @@
 // viewer's (the gaze is the centre of the view). Escape is the viewer's back key and quits.
 // F5 toggles the stereo view, F12 takes a screenshot through the lesson's screenshotter (into
 // the picture folder's album "Truss"). The window can be resized; the title shows the frame
-// rate. Lesson time advances 1/60 s per frame, and frames are paced to 60 per second.
+// rate. The start-up is shown as it runs; frames are paced to 60 per second, and the lesson
+// advances by the time each frame really took (at most 0.1 s).
 
 #include <cstdint>
 #include <iosfwd>

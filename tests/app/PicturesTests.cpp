@@ -475,4 +475,13 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
     fs::remove_all(pictures);
 }
 
+TEST(DesktopWindow, WithoutADisplayItSaysSo)
+{
+    const Outcome o =
+        RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Trainer("window --frames 5"));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("truss-trainer: window: no display to open a window on"), std::string::npos)
+        << o.err;
+}
+
 } // namespace
