@@ -111,7 +111,8 @@ void CorvaneScreenshotter::SetObjectsActive(bool active)
 
 void CorvaneScreenshotter::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Component<CorvaneScreenshotter>("CorvaneScreenshotter").Base<SceneComponent>();
+    auto type =
+        registry.Component<CorvaneScreenshotter>("CorvaneScreenshotter").Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_TakePicture);
     REFLECT_FIELD(type, m_Camera);
     REFLECT_FIELD(type, m_ObjectsToToggle);

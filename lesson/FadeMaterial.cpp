@@ -48,15 +48,15 @@ void FadeMaterial::OnFrame()
 
 void FadeMaterial::Describe(Platform::TypeRegistry& registry)
 {
-    auto type = registry.Component<FadeMaterial>("FadeMaterial").Base<SceneComponent>();
+    auto type = registry.Component<FadeMaterial>("FadeMaterial").Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_MeshRenderer);
     REFLECT_FIELD(type, m_FadeStarted);
     REFLECT_FIELD(type, m_FadeDuration);
     REFLECT_FIELD(type, m_StartAlpha);
     REFLECT_FIELD(type, m_EndAlpha);
-    REFLECT_NOT_AUTHORED(type, m_FadeTime);
+    REFLECT_FIELD(type, m_FadeTime);
     REFLECT_FIELD(type, m_FadeCompleteEvent);
-    REFLECT_NOT_AUTHORED(type, m_InitialColor);
-    REFLECT_NOT_AUTHORED(type, m_FadedColor);
+    REFLECT_FIELD(type, m_InitialColor);
+    REFLECT_FIELD(type, m_FadedColor);
     REFLECT_OPERATION(type, Trigger);
 }

@@ -34,8 +34,8 @@ void RegisterLessonTypes()
     TrussResult::Describe(registry);
     Result::Describe(registry);
     TrussPlacementController::Describe(registry);
-    PracticeHelper::Describe(registry);
     CorvaneScreenshotter::Describe(registry);
     FadeMaterial::Describe(registry);
     LookAtCamera::Describe(registry);
+    PracticeHelper::Describe(registry);
 }

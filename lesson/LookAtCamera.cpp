@@ -22,5 +22,5 @@ void LookAtCamera::OnFrame()
 
 void LookAtCamera::Describe(Platform::TypeRegistry& registry)
 {
-    registry.Component<LookAtCamera>("LookAtCamera").Base<SceneComponent>();
+    registry.Component<LookAtCamera>("LookAtCamera").Base<Platform::SceneComponent>();
 }
