@@ -380,6 +380,12 @@ TEST(RenderCommand, WritesAPictureAtATimeAndANumberedSequence)
         RunShell(Trainer("render --every 20 --size 64x36 --stereo --out '" + (folder / "seq").string() + "'"))
             .exitCode,
         0);
+    ASSERT_EQ(RunShell(Trainer("render --at 30 --size 64x36 --gaze '" + std::string(TRUSS_TEST_DATA_DIR) +
+                               "/trainee.headtrack' --out '" + (folder / "replayed.png").string() + "'"))
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadPng(folder / "replayed.png").width, 64) << "a replayed track is pictured too";
+
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder / "seq"))
     {
