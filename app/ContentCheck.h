@@ -44,4 +44,7 @@ private:
 // Returns the parsed scene files, for the start-up.
 CheckedContent CheckContent(const std::string& contentDir, const std::string& streamingAssets);
 
+// The asset files of the content folder ("assets/*.json"), sorted by path.
+std::vector<std::string> ContentAssetFiles(const std::string& contentDir);
+
 } // namespace TrussTrainer
