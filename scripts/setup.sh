@@ -20,12 +20,12 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
+echo "setup: installing ${missing[*]}" >&2
+# The setting goes on the command line: sudo does not pass the caller's environment on.
 if [ "$(id -u)" -eq 0 ]; then
-  apt_get=(apt-get)
+  apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get)
 else
-  apt_get=(sudo apt-get)
+  apt_get=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
 fi
-export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" update -qq
 "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
