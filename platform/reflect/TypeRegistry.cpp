@@ -205,7 +205,7 @@ void HookBase::InvokeAuthored(ArgRef argument) const
         {
             op.Invoke(target, {});
         }
-        else
+        else if (argument.kind == op.GetArgumentKind())
         {
             op.Invoke(target, argument);
         }

@@ -252,10 +252,13 @@ private:
                 const std::string passed = sig.kind == ValueKind::Object && sig.objectType
                                                ? detail::DescribeObjectType(*sig.objectType)
                                                : std::string(ValueKindName(sig.kind));
-                m_Ctx.FailAt(path + "/operation",
-                             opText + " takes a " + op->DescribeArgument() + " but the hook passes " +
-                                 (sig.kind == ValueKind::None ? "nothing" : "a " + passed) +
-                                 "; give it a fixed \"argument\"");
+                m_Ctx.FailAt(path + "/operation", opText + " takes a " + op->DescribeArgument() +
+                                                      " but the hook passes " +
+                                                      (sig.kind == ValueKind::None ? "nothing"
+                                                       : sig.kind == ValueKind::Unsupported
+                                                           ? "a value that authored listeners cannot take"
+                                                           : "a " + passed) +
+                                                      "; give it a fixed \"argument\"");
             }
         }
         return listener;
