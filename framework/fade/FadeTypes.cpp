@@ -25,15 +25,18 @@ void RegisterFadeTypes()
         .Field("m_OnFadeToOpaqueFinished", &FadeManager::m_OnFadeToOpaqueFinished)
         .Field("m_OnFadeToClearFinished", &FadeManager::m_OnFadeToClearFinished);
 
-    // Authored listeners find operations by name, so the float forms carry the names; the
-    // forms taking a StaticFloatData are for code.
+    // Both forms of each fade carry its name; an authored listener picks one by its argument
+    // (a number, or the id of a StaticFloatData).
     using FloatForm = void (FadeHelperObject::*)(float);
+    using AssetForm = void (FadeHelperObject::*)(::StaticFloatData*);
     r.Asset<FadeHelperObject>("Corvane::FadeHelperObject")
         .Base<Platform::DataAsset>()
         .Operation<&FadeHelperObject::ForceFullyOpaque>("ForceFullyOpaque")
         .Operation<&FadeHelperObject::ForceFullyClear>("ForceFullyClear")
         .Operation<static_cast<FloatForm>(&FadeHelperObject::FadeToOpaque)>("FadeToOpaque")
-        .Operation<static_cast<FloatForm>(&FadeHelperObject::FadeToClear)>("FadeToClear");
+        .Operation<static_cast<AssetForm>(&FadeHelperObject::FadeToOpaque)>("FadeToOpaque")
+        .Operation<static_cast<FloatForm>(&FadeHelperObject::FadeToClear)>("FadeToClear")
+        .Operation<static_cast<AssetForm>(&FadeHelperObject::FadeToClear)>("FadeToClear");
 
     r.Component<FadeWithCallback>("Corvane::FadeWithCallback")
         .Base<Platform::SceneComponent>()
