@@ -126,6 +126,9 @@ public:
     std::vector<const FieldInfo*> GetAllFields() const;
     const FieldInfo* FindField(std::string_view name) const;
     const OperationInfo* FindOperation(std::string_view name) const;
+    // Every form of an operation that has several, each taking another argument, in the order
+    // they were described (those of the nearest type that has the name).
+    std::vector<const OperationInfo*> FindOperations(std::string_view name) const;
     std::vector<const OperationInfo*> GetAllOperations() const;
     // Public fields of this type (not of its bases) that are deliberately left out of files.
     const std::vector<std::string>& GetOwnNotAuthored() const { return m_NotAuthored; }
