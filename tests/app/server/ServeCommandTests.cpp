@@ -197,6 +197,7 @@ TEST(ServeCommand, WhatCannotStartIsOneErrorLine)
             {})
             .files;
     ServerTesting::WriteFile(scratch.path / "blocker", "a file where the data folder would go");
+    ServerTesting::WriteFile(scratch.path / "bad-db" / "results.db", std::string(4096, 'x'));
     // A port that is taken.
     const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -223,6 +224,9 @@ TEST(ServeCommand, WhatCannotStartIsOneErrorLine)
          "this private key does not belong"},
         {web + " --data-dir '" + (scratch.path / "blocker" / "data").string() + "'",
          "cannot make the data folder"},
+        {web + " --data-dir '" + (scratch.path / "bad-db").string() + "'",
+         (scratch.path / "bad-db" / "results.db").string() +
+             "\": cannot prepare a statement: file is not a database"},
         {data + " " + web + " --bind 127.0.0.1 --port " + port, "cannot listen on 127.0.0.1:" + port},
     };
     for (const Case& c : cases)
