@@ -219,6 +219,7 @@ TEST(ServeCommand, WhatCannotStartIsOneErrorLine)
          "there is no web build in \"" + (scratch.path / "no-web").string() +
              "\"; build it with ./scripts/web.sh"},
         {data + " " + web + " --port 70000", "--port"},
+        {data + " " + web + " --bind my-laptop", "\"my-laptop\" is not an IPv4 or IPv6 address"},
         {data + " " + web + " --cert '" + mine.certificate + "'", "--key"},
         {data + " " + web + " --cert '" + mine.certificate + "' --key '" + other.key + "'",
          "this private key does not belong"},
