@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/reflect/Json.h"
 #include "platform/reflect/JsonText.h"
-#include "platform/scene/SceneManager.h"
 
 namespace Platform
 {

@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/RenderDevice.h"
 
 namespace Platform
 {
+
+void Texture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
+}
 
 void Texture::Resize(std::int32_t width, std::int32_t height)
 {
@@ -36,6 +46,13 @@ bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t de
         return false;
     }
     return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
+}
+
+void RenderTexture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<RenderTexture>("RenderTexture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
 }
 
 } // namespace Platform

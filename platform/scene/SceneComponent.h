@@ -30,6 +30,8 @@ class FrameRoutine;
 class SceneComponent : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     SceneComponent() = default;
     ~SceneComponent() override = default;
 
