@@ -12,6 +12,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/Gl.h"
@@ -21,7 +22,6 @@
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shaders.h"
-#include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -1290,6 +1290,9 @@ void RenderDevice::MakeActive()
 {
     s_Active = this;
     FrameCapture::SetCurrent(this);
+    Texture::SetPixelReader(
+        [](const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY)
+        { return s_Active && s_Active->CopyPixels(RenderTexture::GetActive(), source, into, destX, destY); });
 }
 
 void RenderDevice::Deactivate()
@@ -1299,6 +1302,7 @@ void RenderDevice::Deactivate()
         FrameCapture::SetCurrent(nullptr);
     }
     s_Active = nullptr;
+    Texture::SetPixelReader(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)

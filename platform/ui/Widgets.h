@@ -5,6 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -14,7 +15,7 @@ namespace Platform
 {
 
 class SceneObject;
-class Texture; // the renderer's (platform/render/Texture.h), which draws the widgets
+class Texture; // the renderer's (platform/image/Texture.h), which draws the widgets
 
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
