@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -15,6 +15,7 @@ namespace Platform
 {
 
 class SceneObject;
+class Texture; // the renderer's (platform/image/Texture.h), which draws the widgets
 
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
