@@ -3,6 +3,11 @@
 // and a frame of the shipped lesson in the middle of its assessment. Each is reported as a
 // ratio to the baseline, and a counting allocator shows that a steady-state frame allocates
 // nothing.
+//
+// `lesson_bench --steady-frames=N` runs no benchmark: it warms the lesson up as above and then
+// steps N frames inside SteadyLessonFrames, so that an instruction counter can be pointed at
+// exactly those frames:
+//   valgrind --tool=callgrind --toggle-collect='*SteadyLessonFrames*' lesson_bench --steady-frames=600
 
 #include "support/CountingAllocator.h"
 #include "support/TimesReporter.h"
@@ -164,6 +169,38 @@ void BM_LessonFrame(benchmark::State& state)
     MeasureFrame<LessonScene>(state, "BM_LessonFrame");
 }
 
+// Kept out of line so that an instruction counter can collect this function alone.
+[[gnu::noinline]] void SteadyLessonFrames(LessonScene& scene, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        scene.Frame();
+    }
+}
+
+// The frames of --steady-frames=N; false when the option is not given.
+bool RunSteadyFramesOnly(int argc, char** argv)
+{
+    const std::string option = "--steady-frames=";
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind(option, 0) == 0)
+        {
+            const int frames = std::atoi(arg.c_str() + option.size());
+            LessonScene scene;
+            for (int k = 0; k < kWarmUpFrames; ++k)
+            {
+                scene.Frame();
+            }
+            SteadyLessonFrames(scene, frames);
+            std::printf("%d steady lesson frames stepped\n", frames);
+            return true;
+        }
+    }
+    return false;
+}
+
 BENCHMARK(BM_EmptySceneFrame);
 BENCHMARK(BM_GazeItems200Frame);
 BENCHMARK(BM_LessonFrame);
@@ -172,6 +209,10 @@ BENCHMARK(BM_LessonFrame);
 
 int main(int argc, char** argv)
 {
+    if (RunSteadyFramesOnly(argc, argv))
+    {
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     BenchSupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,8 +8,9 @@
 
 #include "framework/debug/DebugManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
-#include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO
@@ -51,6 +52,21 @@ Json Records(const std::vector<Record>& records, Fill value)
 [[noreturn]] void Bad(const std::string& where, const std::string& what)
 {
     throw std::invalid_argument(where + ": " + what);
+}
+
+// Refuses, before anything changes, a persistent update that the file could not hold: once in
+// the list, such a value would make every later save fail.
+void RequireStorable(std::string_view settingName, const std::string* text = nullptr)
+{
+    if (!Platform::IsValidUtf8(settingName))
+    {
+        throw std::invalid_argument("the save file cannot hold a setting whose name is not valid UTF-8");
+    }
+    if (text && !Platform::IsValidUtf8(*text))
+    {
+        throw std::invalid_argument("the save file cannot hold the value of the string setting \"" +
+                                    std::string(settingName) + "\": it is not valid UTF-8");
+    }
 }
 
 template <class Record, class ReadValue>
@@ -127,9 +143,9 @@ SettingsList SaveFileFormat::Read(std::string_view text)
     Json document;
     try
     {
-        document = Json::parse(text);
+        document = Platform::ParseJsonText(text);
     }
-    catch (const Json::parse_error& e)
+    catch (const Platform::JsonTextError& e)
     {
         throw std::invalid_argument(e.what());
     }
@@ -210,9 +226,25 @@ std::string SaveController::GetFilePath() const
 
 void SaveController::LoadFile()
 {
+    std::string text;
     try
     {
-        m_CurrentSettingsList = SaveFileFormat::Read(Platform::Files::ReadAllText(GetFilePath()));
+        text = Platform::Files::ReadAllText(GetFilePath());
+    }
+    catch (const std::exception& e)
+    {
+        // The file is there but its bytes could not be had (permissions, an I/O error): it may
+        // hold the user's data, so it is not taken for corrupt and is never overwritten.
+        Platform::Log::Error(std::string("SaveController: Save file exists, but could not be read: ") +
+                             e.what());
+        m_CurrentSettingsList = Defaults();
+        m_FileUnreadable = true;
+        return;
+    }
+    m_FileUnreadable = false;
+    try
+    {
+        m_CurrentSettingsList = SaveFileFormat::Read(text);
     }
     catch (const std::exception&)
     {
@@ -225,6 +257,11 @@ void SaveController::LoadFile()
 
 void SaveController::SaveFile()
 {
+    if (m_FileUnreadable)
+    {
+        throw std::runtime_error("the save file \"" + GetFilePath() +
+                                 "\" could not be read when it was loaded; it is left as it is");
+    }
     Platform::Files::WriteAllTextAtomic(GetFilePath(), SaveFileFormat::Write(m_CurrentSettingsList));
 }
 
@@ -288,6 +325,10 @@ bool SaveController::HasStringSetting(bool transient, std::string_view settingNa
 
 void SaveController::UpdateBoolSetting(bool transient, std::string_view settingName, bool value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateBoolSetting(settingName, value);
     if (!transient)
     {
@@ -296,6 +337,10 @@ void SaveController::UpdateBoolSetting(bool transient, std::string_view settingN
 }
 void SaveController::UpdateFloatSetting(bool transient, std::string_view settingName, float value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     if (!transient && !std::isfinite(value))
     {
         // Refused before anything changes: a value the file cannot hold would make every later
@@ -311,6 +356,10 @@ void SaveController::UpdateFloatSetting(bool transient, std::string_view setting
 }
 void SaveController::UpdateIntSetting(bool transient, std::string_view settingName, std::int32_t value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateIntSetting(settingName, value);
     if (!transient)
     {
@@ -320,6 +369,10 @@ void SaveController::UpdateIntSetting(bool transient, std::string_view settingNa
 void SaveController::UpdateStringSetting(bool transient, std::string_view settingName,
                                          const std::string& value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName, &value);
+    }
     Select(transient).UpdateStringSetting(settingName, value);
     if (!transient)
     {
@@ -331,6 +384,7 @@ void SaveController::ClearSaveData()
 {
     SaveController& c = Instance();
     Platform::Files::Delete(c.GetFilePath());
+    c.m_FileUnreadable = false;
     c.m_CurrentSettingsList = c.Defaults();
 }
 

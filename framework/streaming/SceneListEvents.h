@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/streaming/StreamingSceneObject.h"
+#include "platform/event/AsyncOperation.h"
 #include "platform/event/EventHook.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Corvane

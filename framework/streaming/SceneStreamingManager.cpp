@@ -6,7 +6,7 @@
 
 #include "framework/library/CorvaneLibrary.h"
 #include "platform/core/Log.h"
-#include "platform/core/ObjectText.h"
+#include "platform/reflect/ObjectText.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 

@@ -19,8 +19,8 @@
 #include "framework/core/Hooks.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/StreamingSceneObject.h"
+#include "platform/event/AsyncOperation.h"
 #include "platform/event/EventHook.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Platform

@@ -6,7 +6,8 @@
 #include <zip.h>
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 
 namespace Platform
 {
@@ -86,11 +87,11 @@ Unpacked Unpack(const std::string& path)
         {
             try
             {
-                out.scenes.emplace_back(scene, std::make_shared<const Json>(Json::parse(bytes)));
+                out.scenes.emplace_back(scene, std::make_shared<const Json>(ParseJsonText(bytes)));
             }
-            catch (const Json::parse_error& e)
+            catch (const JsonTextError& e)
             {
-                throw std::runtime_error("entry \"" + name + "\": malformed JSON: " + e.what());
+                throw std::runtime_error("entry \"" + name + "\": " + e.what());
             }
         }
         out.entries.emplace_back(name, std::move(bytes));
@@ -133,7 +134,7 @@ void ContentBundle::Unload()
     }
 }
 
-ContentBundles::ContentBundles(SceneManager& scenes) : m_Scenes(scenes) {}
+ContentBundles::ContentBundles(SceneCatalogue& scenes) : m_Scenes(scenes) {}
 
 ContentBundles::~ContentBundles()
 {

@@ -37,7 +37,7 @@ public:
     bool IsDestroyRequested() const { return m_DestroyRequested; }
 
     // The reflected type of this object (its most derived registered type), or null when the
-    // type was never registered.
+    // type was never registered. Defined with the type registry (platform/reflect).
     virtual const TypeInfo* GetType() const;
 
     // Looks an object up by instance id; null when it no longer exists.

@@ -45,6 +45,10 @@ protected:
     void OnDisable() override;
     // The ray in the collider's local space (unit scale) gives the hit there.
     virtual bool RaycastLocal(const Vec3& origin, const Vec3& direction, float& t, Vec3& normal) const = 0;
+
+private:
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::size_t m_ListIndex = kNotListed; // in the list of enabled colliders
 };
 
 class BoxCollider final : public Collider

@@ -14,7 +14,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/scene/AsyncOperation.h"
+#include "platform/event/AsyncOperation.h"
 
 namespace Platform
 {

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/reflect/JsonText.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/World.h"
 
@@ -12,6 +13,9 @@ namespace Platform
 
 namespace
 {
+
+// How deeply scene objects may nest (each level is two levels of JSON, well inside kMaxJsonDepth).
+constexpr std::size_t kMaxObjectDepth = 250;
 
 // One load: the ids of the document, and the resolution of references and listeners.
 class Session
@@ -394,13 +398,24 @@ public:
 
     std::unique_ptr<SceneObject> BuildObject(const Json& json, SceneObject* parent)
     {
+        // Children are built by recursion: the depth is bounded so that a document made in code
+        // (files are bounded by their JSON depth already) cannot overflow the stack.
+        if (m_Depth >= kMaxObjectDepth)
+        {
+            m_Ctx.Fail("scene objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        }
+        struct DepthScope
+        {
+            std::size_t& depth;
+            ~DepthScope() { --depth; }
+        } depthScope{++m_Depth};
         if (!json.is_object())
         {
             m_Ctx.Expected("an object {\"name\": ..., \"components\": [...]}", json);
         }
         CheckMembers(m_Ctx, json,
-                     {"id", "instance", "name", "tag", "active", "position", "rotation", "euler", "scale",
-                      "components", "children"},
+                     {"id", "instance", "name", "tag", "layer", "active", "position", "rotation", "euler",
+                      "scale", "components", "children"},
                      "a scene object");
         std::unique_ptr<SceneObject> object = NewObject();
         const std::string id = ReadId(m_Ctx, json);
@@ -415,6 +430,16 @@ public:
         }
         object->SetName(ReadMember<std::string>(m_Ctx, json, "name", id.empty() ? "Object" : id));
         object->SetTag(ReadMember<std::string>(m_Ctx, json, "tag", "Untagged"));
+        if (json.contains("layer"))
+        {
+            const std::int32_t layer = ReadMember<std::int32_t>(m_Ctx, json, "layer", 0);
+            ReadContext::Scope scope(m_Ctx, "layer");
+            if (layer < 0 || layer > 31)
+            {
+                m_Ctx.Fail("a layer from 0 to 31, not " + std::to_string(layer));
+            }
+            object->SetLayer(layer);
+        }
         ObjectAccess::ActiveSelf(*object) = ReadMember<bool>(m_Ctx, json, "active", true);
         ObjectAccess::Position(*object) = ReadMember<Vec3>(m_Ctx, json, "position", Vec3(0.0f));
         if (json.contains("rotation") && json.contains("euler"))
@@ -521,6 +546,7 @@ private:
     ReadContext& m_Ctx;
     Session& m_Session;
     std::vector<std::pair<Object*, std::string>> m_Instances;
+    std::size_t m_Depth = 0;
 };
 
 } // namespace
@@ -536,16 +562,11 @@ Json SceneLoader::ReadJsonFile(const std::string& path)
     buffer << in.rdbuf();
     try
     {
-        return Json::parse(buffer.str());
+        return ParseJsonText(buffer.str());
     }
-    catch (const Json::parse_error& e)
+    catch (const JsonTextError& e)
     {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-        {
-            what = what.substr(close + 2);
-        }
-        throw LoadError(path + ": malformed JSON: " + what);
+        throw LoadError(path + ": " + e.what());
     }
 }
 
@@ -666,6 +687,10 @@ Json SceneLoader::WriteObject(const SceneObject& object)
     json["instance"] = object.GetInstanceId();
     json["name"] = object.GetName();
     json["tag"] = object.GetTag();
+    if (object.GetLayer() != 0)
+    {
+        json["layer"] = object.GetLayer();
+    }
     json["active"] = object.IsActiveSelf();
     ValueCodec<Vec3>::Write(object.GetLocalPosition(), json["position"], wctx);
     ValueCodec<Quat>::Write(object.GetLocalRotation(), json["rotation"], wctx);

@@ -236,6 +236,32 @@ TEST(TrussTrainer, TheSaveFileInTheDataFolderCountsTheLaunches)
               R"("m_StringSettings":[{"m_SettingName":"LastMode","m_Value":"Practice"}]})");
 }
 
+// The save file text of a stored launch count.
+std::string LaunchCountFile(const std::string& count)
+{
+    return R"({"m_BoolSettings":[],"m_FloatSettings":[],"m_IntSettings":[{"m_SettingName":"LaunchCount","m_Value":)" +
+           count + R"(}],"m_StringSettings":[]})";
+}
+
+TEST(TrussTrainer, TheLaunchCountGoesOnFromTheStoredValueAndStopsAtTheLargest32BitValue)
+{
+    const struct
+    {
+        const char* stored;
+        std::int64_t expected;
+    } cases[] = {{"41", 42}, {"2147483646", 2147483647}, {"2147483647", 2147483647}, {"-7", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const DataDir data("count");
+        std::ofstream(data.SaveFile()) << LaunchCountFile(c.stored);
+        const Outcome run = RunTrainer(data.Option() + " --gaze '" + kTrack + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Platform::Json saved = Platform::Json::parse(ReadAll(data.SaveFile()));
+        EXPECT_EQ(saved["m_IntSettings"][0]["m_Value"].get<std::int64_t>(), c.expected);
+    }
+}
+
 TEST(TrussTrainer, AnEmptyOrCorruptSaveFileIsReportedAndTheRunGoesOnFromTheDefaults)
 {
     for (const char* text : {"", "{\"m_BoolSettings\": [{\"m_SettingName\": 3}", "\x01\x02 not json"})

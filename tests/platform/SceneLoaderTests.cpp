@@ -217,9 +217,15 @@ TEST_F(SceneLoaderTest, BadFilesAreRefusedWithOneMessageNamingFilePathAndExpecta
         {R"({"objects": [{"nmae": "typo"}]})",
          "test.scene.json: /objects/0/nmae: unknown member \"nmae\" of a scene object (expected id, "
          "instance, name, "
-         "tag, active, position, rotation, euler, scale, components, children)"},
+         "tag, layer, active, position, rotation, euler, scale, components, children)"},
+        {R"({"objects": [{"layer": 32}]})",
+         "test.scene.json: /objects/0/layer: a layer from 0 to 31, not 32"},
         {R"({"objects": [{"rotation": [0, 0, 0, 0]}]})",
          "test.scene.json: /objects/0/rotation: expected a rotation, got a quaternion of length 0"},
+        {R"({"objects": [{"rotation": [2e19, 0, 0, 1]}]})",
+         "test.scene.json: /objects/0/rotation: expected a rotation, got a quaternion too long to normalise"},
+        {R"({"objects": [{"rotation": [0, -3e38, 3e38, 0]}]})",
+         "test.scene.json: /objects/0/rotation: expected a rotation, got a quaternion too long to normalise"},
         {R"({"things": []})", "test.scene.json: /: expected a scene {\"objects\": [...]}, got an object"},
     };
     for (const Case& c : cases)

@@ -1,4 +1,4 @@
-#include "platform/core/ObjectText.h"
+#include "platform/reflect/ObjectText.h"
 
 #include "platform/reflect/TypeRegistry.h"
 
