@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 #include <pthread.h>
@@ -147,23 +148,30 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
         Server::TrainerServer trainer(server);
         trainer.Start();
 
+        // Requests may already be logged from the server's threads.
+        std::ostringstream banner;
         if (addresses.empty())
         {
             addresses.push_back("127.0.0.1");
-            out << "No network address found: phones cannot reach this machine, only its own browser.\n";
+            banner << "No network address found: phones cannot reach this machine, only its own browser.\n";
         }
-        out << "Serving " << web.string() << " over HTTPS; results are kept in " << server.database.string()
-            << "\n";
-        out << "Certificate " << server.certificate.certificate << ", valid until " << info.expires
-            << ", SHA-256 " << info.fingerprint << "\n";
-        out << "Open on the phone (on the same network; accept the certificate warning once):\n";
+        banner << "Serving " << web.string() << " over HTTPS; results are kept in "
+               << server.database.string() << "\n";
+        banner << "Certificate " << server.certificate.certificate << ", valid until " << info.expires
+               << ", SHA-256 " << info.fingerprint << "\n";
+        banner << "Open on the phone (on the same network; accept the certificate warning once):\n";
         for (const std::string& address : addresses)
         {
-            out << "  " << Url(address, trainer.GetPort()) << "\n";
+            banner << "  " << Url(address, trainer.GetPort()) << "\n";
         }
-        out << Server::DrawQrCode(Url(addresses.front(), trainer.GetPort()), ::isatty(STDOUT_FILENO) == 1);
-        out << "Trainer's page: " << Url(addresses.front(), trainer.GetPort()) << "trainer\n";
-        out << "Press Ctrl+C to stop." << std::endl;
+        banner << Server::DrawQrCode(Url(addresses.front(), trainer.GetPort()), ::isatty(STDOUT_FILENO) == 1);
+        banner << "Trainer's page: " << Url(addresses.front(), trainer.GetPort()) << "trainer\n";
+        banner << "Press Ctrl+C to stop.\n";
+
+        {
+            const std::lock_guard<std::mutex> lock(logMutex);
+            out << banner.str() << std::flush;
+        }
 
         int signal = 0;
         sigwait(&stopSignals, &signal);

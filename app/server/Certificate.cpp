@@ -26,6 +26,9 @@ namespace TrussTrainer::Server
 namespace
 {
 
+// A certificate this close to its end is made anew before a session could run into it.
+constexpr long long kRenewSeconds = 7 * 86400;
+
 // ---- OpenSSL ownership -------------------------------------------------------------------
 
 struct FreeBio
@@ -439,9 +442,9 @@ SelfSignedCertificate EnsureSelfSignedCertificate(const std::string& dataDir, co
             InspectCertificate(result.files);
             const Certificate certificate = ReadCertificate(result.files.certificate);
             const std::string missing = MissingName(certificate.get(), WithLocalNames(names));
-            if (SecondsUntil(X509_get0_notAfter(certificate.get())) < 86400)
+            if (SecondsUntil(X509_get0_notAfter(certificate.get())) < kRenewSeconds)
             {
-                result.reason = "it has expired or expires within a day";
+                result.reason = "it has expired or expires within a week";
             }
             else if (SecondsUntil(X509_get0_notBefore(certificate.get())) > 0)
             {

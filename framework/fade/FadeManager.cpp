@@ -54,6 +54,11 @@ void FadeManager::OnFirstFrame()
     m_PreviousAlpha = GetAlpha();
 }
 
+// How close to its end a fade counts as finished. Frame steps of a float rarely add up to exactly
+// 1 (sixty steps of 1/60 leave 2.8e-7), and a fade must not take one frame more than its
+// duration for that; the gap is far below one level of an 8-bit colour.
+constexpr float kFinishTolerance = 1e-4f;
+
 void FadeManager::OnFrame()
 {
     const float deltaTime = GetWorld().Time().deltaTime;
@@ -63,7 +68,7 @@ void FadeManager::OnFrame()
     if (a < m_TargetAlpha)
     {
         a += step;
-        if (a >= 1.0f && m_PreviousAlpha < 1.0f)
+        if (a >= 1.0f - kFinishTolerance && m_PreviousAlpha < 1.0f)
         {
             m_OnFadeToOpaqueFinished.Invoke();
             a = 1.0f;
@@ -72,7 +77,7 @@ void FadeManager::OnFrame()
     else if (a > m_TargetAlpha)
     {
         a -= step;
-        if (a <= 0.0f && m_PreviousAlpha > 0.0f)
+        if (a <= kFinishTolerance && m_PreviousAlpha > 0.0f)
         {
             m_OnFadeToClearFinished.Invoke();
             m_IsActive = false;

@@ -11,6 +11,7 @@
 #include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/JsonText.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO

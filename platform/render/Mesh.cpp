@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -113,6 +114,14 @@ void BuildSphere(Builder& b, int rings, int segments)
 }
 } // namespace
 
+void Bounds::WorldSphere(const glm::mat4& model, Vec3& centre, float& radius) const
+{
+    centre = Vec3(model * Vec4(Centre(), 1.0f));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    radius = glm::length(Extents()) * scale;
+}
+
 void Mesh::OnLoaded()
 {
     if (m_Primitive != PrimitiveType::None)
@@ -189,7 +198,6 @@ void Mesh::Describe(TypeRegistry& registry)
     auto type = registry.Asset<Mesh>("Mesh").Base<DataAsset>();
     REFLECT_FIELD(type, m_File);
     REFLECT_FIELD(type, m_Primitive);
-    // The geometry comes from m_File or m_Primitive, or is built in code.
     REFLECT_NOT_AUTHORED(type, m_Positions);
     REFLECT_NOT_AUTHORED(type, m_Normals);
     REFLECT_NOT_AUTHORED(type, m_Uvs);

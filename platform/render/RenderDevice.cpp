@@ -703,12 +703,7 @@ struct RenderDevice::Impl
         item.lit = !material || material->m_Lit;
         item.layer = renderer.GetObject().GetLayer();
         // A sphere around the world bounds, for the view-volume test and the sort.
-        const Bounds& b = mesh->GetBounds();
-        item.centre = Vec3(item.model * Vec4(b.Centre(), 1.0f));
-        const Vec3 e = b.Extents();
-        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                      glm::length(Vec3(item.model[2]))});
-        item.radius = glm::length(e) * scale;
+        mesh->GetBounds().WorldSphere(item.model, item.centre, item.radius);
         meshItems.push_back(item);
     }
 

@@ -8,6 +8,15 @@
 namespace Platform
 {
 
+void Texture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
+}
+
 void Texture::Resize(std::int32_t width, std::int32_t height)
 {
     m_Width = std::max(width, 0);
@@ -37,15 +46,6 @@ bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t de
         return false;
     }
     return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
-}
-
-void Texture::Describe(TypeRegistry& registry)
-{
-    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
-    REFLECT_FIELD(type, m_File);
-    REFLECT_FIELD(type, m_Width);
-    REFLECT_FIELD(type, m_Height);
-    REFLECT_NOT_AUTHORED(type, m_Pixels);
 }
 
 void RenderTexture::Describe(TypeRegistry& registry)
