@@ -18,6 +18,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/event/EventHook.h"
+#include "platform/reflect/CodecFwd.h"
 #include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -98,9 +99,6 @@ class WriteContext
 
 void ReadRecordFields(const TypeInfo& type, void* instance, const Json& json, ReadContext& ctx);
 void WriteRecordFields(const TypeInfo& type, const void* instance, Json& json, WriteContext& ctx);
-
-template <class T, class Enable = void>
-struct ValueCodec;
 
 namespace detail
 {

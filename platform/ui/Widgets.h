@@ -5,7 +5,6 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -15,6 +14,7 @@ namespace Platform
 {
 
 class SceneObject;
+class Texture;
 
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
