@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 
 #include "app/HeadTrack.h"
 #include "app/LessonRunner.h"
+#include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
@@ -70,7 +72,10 @@ void RecordLaunch()
     try
     {
         const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
-        SaveController::UpdateIntSetting(false, "LaunchCount", count < 0 ? 1 : count + 1);
+        // The count stops at the largest 32-bit value instead of wrapping to a negative one.
+        const std::int32_t next =
+            count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
+        SaveController::UpdateIntSetting(false, "LaunchCount", next);
         SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
     }
     catch (const std::exception& e)
@@ -253,6 +258,7 @@ int RunApp(int argc, char** argv)
     validate->add_option("files", files, "Scene and asset files")->required();
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
+    const ServeCommand serve(app);
 
     try
     {
@@ -265,6 +271,10 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
     }
     if (schema->parsed())
     {

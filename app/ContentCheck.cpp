@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "framework/streaming/StreamingSceneObject.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
@@ -74,11 +75,11 @@ Platform::ContentBundle& CheckBundle(Platform::World& world, const std::string& 
             Platform::Json document;
             try
             {
-                document = Platform::Json::parse(bundle.ReadEntry(entry));
+                document = Platform::ParseJsonText(bundle.ReadEntry(entry));
             }
-            catch (const Platform::Json::exception& e)
+            catch (const Platform::JsonTextError& e)
             {
-                throw std::runtime_error(where + ": not valid JSON: " + e.what());
+                throw std::runtime_error(where + ": " + e.what());
             }
             Platform::SceneLoader::Prepare(world, document, where);
         }

@@ -24,8 +24,9 @@ std::string Member(const std::string& path, const char* name)
     return path.empty() ? name : path + "." + name;
 }
 
-// `value` is an object with exactly the members `names`.
-void CheckMembers(const Json& value, const std::string& path, std::initializer_list<const char*> names)
+// `value` is an object with exactly the members `names`, and perhaps some of `optional`.
+void CheckMembers(const Json& value, const std::string& path, std::initializer_list<const char*> names,
+                  std::initializer_list<const char*> optional = {})
 {
     if (!value.is_object())
     {
@@ -42,6 +43,10 @@ void CheckMembers(const Json& value, const std::string& path, std::initializer_l
     {
         bool known = false;
         for (const char* name : names)
+        {
+            known = known || item.key() == name;
+        }
+        for (const char* name : optional)
         {
             known = known || item.key() == name;
         }
@@ -110,7 +115,11 @@ std::string Index(const char* name, std::size_t i)
 
 void CheckBoard(const Json& board)
 {
-    CheckMembers(board, "", {"rows", "scores", "placements", "duration"});
+    CheckMembers(board, "", {"rows", "scores", "placements", "duration"}, {"device"});
+    if (board.contains("device"))
+    {
+        CheckText(board["device"], "device");
+    }
 
     const Json& rows = CheckArray(board["rows"], "rows", kMaxBoardRows);
     for (std::size_t i = 0; i < rows.size(); ++i)

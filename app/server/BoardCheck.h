@@ -24,7 +24,8 @@ inline constexpr std::size_t kMaxBoardPlacements = 256;
 inline constexpr std::size_t kMaxBoardText = 200; // bytes of one text field
 
 // Checks that `board` has exactly the members of a printed board (rows, scores, placements,
-// duration), each of its type, and nothing else; placements are numbered 0, 1, 2, ... in order.
+// duration), each of its type, and nothing else but an optional "device" text that a page may add
+// to name the phone; placements are numbered 0, 1, 2, ... in order.
 // Throws BoardShapeError at the first difference.
 void CheckBoard(const nlohmann::ordered_json& board);
 

@@ -15,8 +15,9 @@ std::int64_t ResultsStore::Add(const nlohmann::ordered_json& board, const std::s
     return m_Database.Transaction(
         [&]
         {
-            Statement insert(m_Database, "INSERT INTO results (received_at, device, location_score, order_score, "
-                                         "board) VALUES (?1, ?2, ?3, ?4, ?5)");
+            Statement insert(m_Database,
+                             "INSERT INTO results (received_at, device, location_score, order_score, "
+                             "board) VALUES (?1, ?2, ?3, ?4, ?5)");
             insert.Bind(1, receivedAt).Bind(2, DeviceName(device)).Bind(5, text);
             int column = 3;
             for (const char* name : {"location", "order"})

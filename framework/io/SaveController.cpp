@@ -8,8 +8,11 @@
 
 #include "framework/debug/DebugManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/Json.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO
 {
@@ -50,6 +53,21 @@ Json Records(const std::vector<Record>& records, Fill value)
 [[noreturn]] void Bad(const std::string& where, const std::string& what)
 {
     throw std::invalid_argument(where + ": " + what);
+}
+
+// Refuses, before anything changes, a persistent update that the file could not hold: once in
+// the list, such a value would make every later save fail.
+void RequireStorable(std::string_view settingName, const std::string* text = nullptr)
+{
+    if (!Platform::IsValidUtf8(settingName))
+    {
+        throw std::invalid_argument("the save file cannot hold a setting whose name is not valid UTF-8");
+    }
+    if (text && !Platform::IsValidUtf8(*text))
+    {
+        throw std::invalid_argument("the save file cannot hold the value of the string setting \"" +
+                                    std::string(settingName) + "\": it is not valid UTF-8");
+    }
 }
 
 template <class Record, class ReadValue>
@@ -126,9 +144,9 @@ SettingsList SaveFileFormat::Read(std::string_view text)
     Json document;
     try
     {
-        document = Json::parse(text);
+        document = Platform::ParseJsonText(text);
     }
-    catch (const Json::parse_error& e)
+    catch (const Platform::JsonTextError& e)
     {
         throw std::invalid_argument(e.what());
     }
@@ -209,9 +227,25 @@ std::string SaveController::GetFilePath() const
 
 void SaveController::LoadFile()
 {
+    std::string text;
     try
     {
-        m_CurrentSettingsList = SaveFileFormat::Read(Platform::Files::ReadAllText(GetFilePath()));
+        text = Platform::Files::ReadAllText(GetFilePath());
+    }
+    catch (const std::exception& e)
+    {
+        // The file is there but its bytes could not be had (permissions, an I/O error): it may
+        // hold the user's data, so it is not taken for corrupt and is never overwritten.
+        Platform::Log::Error(std::string("SaveController: Save file exists, but could not be read: ") +
+                             e.what());
+        m_CurrentSettingsList = Defaults();
+        m_FileUnreadable = true;
+        return;
+    }
+    m_FileUnreadable = false;
+    try
+    {
+        m_CurrentSettingsList = SaveFileFormat::Read(text);
     }
     catch (const std::exception&)
     {
@@ -224,6 +258,11 @@ void SaveController::LoadFile()
 
 void SaveController::SaveFile()
 {
+    if (m_FileUnreadable)
+    {
+        throw std::runtime_error("the save file \"" + GetFilePath() +
+                                 "\" could not be read when it was loaded; it is left as it is");
+    }
     Platform::Files::WriteAllTextAtomic(GetFilePath(), SaveFileFormat::Write(m_CurrentSettingsList));
 }
 
@@ -287,6 +326,10 @@ bool SaveController::HasStringSetting(bool transient, std::string_view settingNa
 
 void SaveController::UpdateBoolSetting(bool transient, std::string_view settingName, bool value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateBoolSetting(settingName, value);
     if (!transient)
     {
@@ -295,6 +338,10 @@ void SaveController::UpdateBoolSetting(bool transient, std::string_view settingN
 }
 void SaveController::UpdateFloatSetting(bool transient, std::string_view settingName, float value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     if (!transient && !std::isfinite(value))
     {
         // Refused before anything changes: a value the file cannot hold would make every later
@@ -310,6 +357,10 @@ void SaveController::UpdateFloatSetting(bool transient, std::string_view setting
 }
 void SaveController::UpdateIntSetting(bool transient, std::string_view settingName, std::int32_t value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName);
+    }
     Select(transient).UpdateIntSetting(settingName, value);
     if (!transient)
     {
@@ -319,6 +370,10 @@ void SaveController::UpdateIntSetting(bool transient, std::string_view settingNa
 void SaveController::UpdateStringSetting(bool transient, std::string_view settingName,
                                          const std::string& value)
 {
+    if (!transient)
+    {
+        RequireStorable(settingName, &value);
+    }
     Select(transient).UpdateStringSetting(settingName, value);
     if (!transient)
     {
@@ -330,6 +385,7 @@ void SaveController::ClearSaveData()
 {
     SaveController& c = Instance();
     Platform::Files::Delete(c.GetFilePath());
+    c.m_FileUnreadable = false;
     c.m_CurrentSettingsList = c.Defaults();
 }
 
@@ -342,6 +398,24 @@ void SaveController::ClearAllData()
 {
     ClearSaveData();
     ClearTransientData();
+}
+
+void SaveController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<SaveController>("Corvane::IO::SaveController").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_SaveFile);
+    REFLECT_FIELD(type, m_DefaultSettings);
+    REFLECT_NOT_AUTHORED(type, m_CurrentSettingsList);
+    REFLECT_NOT_AUTHORED(type, m_TransientSettingsList);
+}
+
+void SaveHelperObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<SaveHelperObject>("Corvane::IO::SaveHelperObject").Base<Platform::DataAsset>();
+    REFLECT_OPERATION(type, ClearAllData);
+    REFLECT_OPERATION(type, ClearSaveData);
+    REFLECT_OPERATION(type, ClearTransientData);
 }
 
 } // namespace Corvane::IO

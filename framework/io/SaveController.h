@@ -35,6 +35,8 @@ SettingsList Read(std::string_view text);
 class SaveController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // --- Authored ----------------------------------------------------------------------------
     std::string m_SaveFile = "save.dat";
     Platform::Ref<SettingsObject> m_DefaultSettings;
@@ -56,8 +58,9 @@ public:
     static bool HasIntSetting(bool transient, std::string_view settingName);
     static bool HasStringSetting(bool transient, std::string_view settingName);
     // Sets the value; a persistent update rewrites the save file before returning. A failure
-    // to write is thrown to the caller; the value in memory stays changed. A persistent float
-    // that is not finite is refused (std::invalid_argument) before anything changes.
+    // to write is thrown to the caller; the value in memory stays changed. A persistent value
+    // the file cannot hold (a float that is not finite, a name or text that is not valid UTF-8)
+    // is refused (std::invalid_argument) before anything changes.
     static void UpdateBoolSetting(bool transient, std::string_view settingName, bool value);
     static void UpdateFloatSetting(bool transient, std::string_view settingName, float value);
     static void UpdateIntSetting(bool transient, std::string_view settingName, std::int32_t value);
@@ -70,9 +73,13 @@ public:
     // --- This controller ---------------------------------------------------------------------
     std::string GetFilePath() const;
     // Replaces the persistent list with the file's content, or with the defaults (and a
-    // message) when the file is empty or not a settings list. Never writes the file.
+    // message) when the file is empty or not a settings list. Never writes the file. A file
+    // that cannot be read at all (permissions, an I/O error) gives the defaults and a message
+    // too, and is then protected: SaveFile refuses to overwrite it until a load succeeds or
+    // ClearSaveData deletes it.
     void LoadFile();
-    // Writes the persistent list to the save file; returns when the write is done.
+    // Writes the persistent list to the save file; returns when the write is done. Throws
+    // std::runtime_error when the write fails or the file could not be read when loaded.
     void SaveFile();
     // Writes `data` to the save file on a background thread and returns at once; the future
     // completes when the write is done, or with the error.
@@ -85,12 +92,16 @@ private:
     static SaveController& Instance();
     static SettingsList& Select(bool transient);
     SettingsList Defaults() const;
+
+    bool m_FileUnreadable = false; // the last load could not read the existing file
 };
 
 // Lets authored hooks clear the stored data.
 class SaveHelperObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     void ClearAllData() { SaveController::ClearAllData(); }
     void ClearSaveData() { SaveController::ClearSaveData(); }
     void ClearTransientData() { SaveController::ClearTransientData(); }

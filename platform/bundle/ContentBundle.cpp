@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 
 namespace Platform
 {
@@ -86,11 +87,11 @@ Unpacked Unpack(const std::string& path)
         {
             try
             {
-                out.scenes.emplace_back(scene, std::make_shared<const Json>(Json::parse(bytes)));
+                out.scenes.emplace_back(scene, std::make_shared<const Json>(ParseJsonText(bytes)));
             }
-            catch (const Json::parse_error& e)
+            catch (const JsonTextError& e)
             {
-                throw std::runtime_error("entry \"" + name + "\": malformed JSON: " + e.what());
+                throw std::runtime_error("entry \"" + name + "\": " + e.what());
             }
         }
         out.entries.emplace_back(name, std::move(bytes));

@@ -17,6 +17,17 @@ Quat FromEuler(const Vec3& degrees)
     return qy * qx * qz;
 }
 
+bool TryNormalize(Quat& rotation)
+{
+    const float length = glm::length(rotation);
+    if (!std::isfinite(length) || length < 1e-6f)
+    {
+        return false;
+    }
+    rotation /= length;
+    return true;
+}
+
 Vec3 ToEuler(const Quat& q)
 {
     // Decompose R = Ry * Rx * Rz. With m = mat3(q), column 2 is (sin y cos x, -sin x, cos y cos x)

@@ -30,6 +30,9 @@ Vec3 ToEuler(const Quat& rotation);
 // Rotation whose forward axis points along `forward` and whose up axis is as close to `up` as it can be.
 // A zero `forward` gives the identity.
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
+// `rotation` scaled to length 1. False, and `rotation` left as it is, when its length is (nearly)
+// 0 or not a finite number (components so large that their squares overflow).
+bool TryNormalize(Quat& rotation);
 // Spherical interpolation along the shorter arc; `t` is clamped to 0..1.
 Quat Slerp(const Quat& from, const Quat& to, float t);
 // Angle in degrees between two rotations.

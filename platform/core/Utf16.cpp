@@ -30,6 +30,11 @@ void RequireValid(std::string_view utf8)
 }
 } // namespace
 
+bool IsValidUtf8(std::string_view utf8)
+{
+    return utf8::find_invalid(utf8.begin(), utf8.end()) == utf8.end();
+}
+
 std::u16string ToUtf16(std::string_view utf8)
 {
     RequireValid(utf8);

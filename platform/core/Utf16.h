@@ -10,6 +10,9 @@
 namespace Platform
 {
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view utf8);
+
 std::u16string ToUtf16(std::string_view utf8);
 // A lone half of a surrogate pair (left by a cut) is dropped rather than written as bad UTF-8.
 std::string ToUtf8(std::u16string_view utf16);

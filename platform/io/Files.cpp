@@ -6,8 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -111,18 +109,35 @@ bool Files::Exists(const std::string& path)
 
 std::string Files::ReadAllText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Plain reads, so that an error in the middle (EIO) is an error and not an early end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
     {
-        Fail("read", path, errno);
+        Fail("open", path, errno);
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
+    std::string text;
+    char chunk[64 * 1024];
+    for (;;)
     {
-        Fail("read", path, errno);
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            Fail("read", path, error);
+        }
+        if (got == 0)
+        {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
     }
-    return buffer.str();
+    ::close(fd);
+    return text;
 }
 
 void Files::CreateFolder(const std::string& path)

@@ -1,5 +1,6 @@
 #include "platform/reflect/Codec.h"
 
+#include <cmath>
 #include <set>
 
 namespace Platform
@@ -124,12 +125,13 @@ void ValueCodec<Quat>::Read(Quat& v, const Json& j, ReadContext& ctx)
     float q[4];
     detail::ReadFloats(q, 4, j, ctx, Describe().c_str());
     Quat read(q[3], q[0], q[1], q[2]);
-    const float length = glm::length(read);
-    if (length < 1e-6f)
+    if (!TryNormalize(read))
     {
-        ctx.Fail("expected a rotation, got a quaternion of length 0");
+        ctx.Fail(std::isfinite(glm::length(read))
+                     ? "expected a rotation, got a quaternion of length 0"
+                     : "expected a rotation, got a quaternion too long to normalise");
     }
-    v = read / length;
+    v = read;
 }
 
 Json ValueCodec<Quat>::Schema()

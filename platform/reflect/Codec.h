@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -99,6 +100,10 @@ class WriteContext
 
 void ReadRecordFields(const TypeInfo& type, void* instance, const Json& json, ReadContext& ctx);
 void WriteRecordFields(const TypeInfo& type, const void* instance, Json& json, WriteContext& ctx);
+
+// Defined in platform/reflect/OptionalCodec.h, which a file describing such a field includes.
+template <class T>
+struct ValueCodec<std::optional<T>>;
 
 namespace detail
 {

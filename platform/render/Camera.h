@@ -26,6 +26,8 @@ enum class CameraClearFlags : std::int32_t
 class Camera : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_FieldOfView = 60.0f; // vertical, degrees
     float m_NearClip = 0.1f;
     float m_FarClip = 1000.0f;

@@ -67,10 +67,19 @@ FontAtlas::FontAtlas(const std::string& path)
         throw std::runtime_error(path + ": not a TrueType font");
     }
     m_Bitmap.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-    std::vector<stbtt_bakedchar> baked(kCharCount);
-    const int rows = stbtt_BakeFontBitmap(data.data(), 0, static_cast<float>(kBakeHeight), m_Bitmap.data(),
-                                          kAtlasSize, kAtlasSize, kFirstChar, kCharCount, baked.data());
-    if (rows <= 0)
+    // Glyphs a few pixels apart, so that the smaller mipmap levels of one do not take in its
+    // neighbours.
+    std::vector<stbtt_packedchar> packed(kCharCount);
+    stbtt_pack_context pack;
+    bool fits =
+        stbtt_PackBegin(&pack, m_Bitmap.data(), kAtlasSize, kAtlasSize, 0, kGlyphPadding, nullptr) != 0;
+    if (fits)
+    {
+        fits = stbtt_PackFontRange(&pack, data.data(), 0, STBTT_POINT_SIZE(static_cast<float>(kBakeHeight)),
+                                   kFirstChar, kCharCount, packed.data()) != 0;
+        stbtt_PackEnd(&pack);
+    }
+    if (!fits)
     {
         throw std::runtime_error(path + ": the font's characters do not fit its bitmap");
     }
@@ -78,7 +87,8 @@ FontAtlas::FontAtlas(const std::string& path)
     int descent = 0;
     int lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-    const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(kBakeHeight)) / kBakeHeight;
+    // Lengths in ems: the font's units per em, not its ascent-to-descent height.
+    const float scale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
     m_Ascent = static_cast<float>(ascent) * scale;
     m_LineHeight = static_cast<float>(ascent - descent + lineGap) * scale;
 
@@ -87,10 +97,10 @@ FontAtlas::FontAtlas(const std::string& path)
     m_Glyphs.resize(kCharCount);
     for (int i = 0; i < kCharCount; ++i)
     {
-        const stbtt_bakedchar& b = baked[static_cast<std::size_t>(i)];
+        const stbtt_packedchar& b = packed[static_cast<std::size_t>(i)];
         Glyph& g = m_Glyphs[static_cast<std::size_t>(i)];
-        g.min = {b.xoff * em, -(b.yoff + static_cast<float>(b.y1 - b.y0)) * em};
-        g.max = {(b.xoff + static_cast<float>(b.x1 - b.x0)) * em, -b.yoff * em};
+        g.min = {b.xoff * em, -b.yoff2 * em};
+        g.max = {b.xoff2 * em, -b.yoff * em};
         g.uvMin = {static_cast<float>(b.x0) * texel, static_cast<float>(b.y0) * texel};
         g.uvMax = {static_cast<float>(b.x1) * texel, static_cast<float>(b.y1) * texel};
         g.advance = b.xadvance * em;

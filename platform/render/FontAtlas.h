@@ -20,6 +20,7 @@ public:
     static constexpr int kCharCount = 224;
     static constexpr int kBakeHeight = 64; // pixels per em in the bitmap
     static constexpr int kAtlasSize = 1024;
+    static constexpr int kGlyphPadding = 8; // pixels between glyphs
 
     struct Glyph
     {

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -110,6 +111,14 @@ void BuildSphere(Builder& b, int rings, int segments)
     }
 }
 } // namespace
+
+void Bounds::WorldSphere(const glm::mat4& model, Vec3& centre, float& radius) const
+{
+    centre = Vec3(model * Vec4(Centre(), 1.0f));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    radius = glm::length(Extents()) * scale;
+}
 
 void Mesh::OnLoaded()
 {

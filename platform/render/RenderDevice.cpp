@@ -236,6 +236,8 @@ struct RenderDevice::Impl
     std::unordered_map<InstanceId, GpuTexture> textures;
     std::unordered_map<std::string, GpuTexture> fileTextures;
     std::unordered_set<InstanceId> failedMeshes;
+    // Where each camera drew at its last rendering (entries of the maps above, or view / eyes).
+    std::unordered_map<InstanceId, const GpuTarget*> cameraTargets;
 
     // Collected once per frame.
     World* world = nullptr;
@@ -332,18 +334,40 @@ struct RenderDevice::Impl
 
     // --- Resources ---------------------------------------------------------------------------
 
-    static GLuint MakeTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba, bool smooth)
+    // How a texture is sampled: pixel by pixel, smoothed, or smoothed with mipmaps (pictures and
+    // text drawn smaller than their pixels stay whole instead of losing strokes).
+    enum class Filter
+    {
+        Nearest,
+        Linear,
+        Mipmapped,
+    };
+
+    static GLuint MakeTexture(std::int32_t width, std::int32_t height, const std::uint8_t* rgba,
+                              Filter filter)
     {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+        SetFilter(filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         return id;
+    }
+
+    // Sets the filter of the bound texture, making its mipmaps when it has them.
+    static void SetFilter(Filter filter)
+    {
+        const GLint magnify = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+        const GLint minify = filter == Filter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR : magnify;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+        if (filter == Filter::Mipmapped)
+        {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
     }
 
     void MakeTarget(GpuTarget& target, std::int32_t width, std::int32_t height)
@@ -355,7 +379,7 @@ struct RenderDevice::Impl
         ReleaseTarget(target);
         target.width = width;
         target.height = height;
-        target.colour = MakeTexture(width, height, nullptr, true);
+        target.colour = MakeTexture(width, height, nullptr, Filter::Linear);
         glGenRenderbuffers(1, &target.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -420,7 +444,7 @@ struct RenderDevice::Impl
                 std::memcpy(flipped.data() + static_cast<std::size_t>(image.height - 1 - y) * row,
                             image.pixels.data() + static_cast<std::size_t>(y) * row, row);
             }
-            entry.id = MakeTexture(image.width, image.height, flipped.data(), true);
+            entry.id = MakeTexture(image.width, image.height, flipped.data(), Filter::Mipmapped);
             entry.width = image.width;
             entry.height = image.height;
             boundTexture = ~0u;
@@ -472,7 +496,8 @@ struct RenderDevice::Impl
                 {
                     glDeleteTextures(1, &entry.id);
                 }
-                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(), true);
+                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(),
+                                       Filter::Mipmapped);
             }
             else
             {
@@ -678,12 +703,7 @@ struct RenderDevice::Impl
         item.lit = !material || material->m_Lit;
         item.layer = renderer.GetObject().GetLayer();
         // A sphere around the world bounds, for the view-volume test and the sort.
-        const Bounds& b = mesh->GetBounds();
-        item.centre = Vec3(item.model * Vec4(b.Centre(), 1.0f));
-        const Vec3 e = b.Extents();
-        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                      glm::length(Vec3(item.model[2]))});
-        item.radius = glm::length(e) * scale;
+        mesh->GetBounds().WorldSphere(item.model, item.centre, item.radius);
         meshItems.push_back(item);
     }
 
@@ -1184,9 +1204,9 @@ RenderDevice::RenderDevice(RenderDeviceOptions options) : m_Impl(std::make_uniqu
     glGenVertexArrays(1, &d.emptyVao);
 
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
-    d.white = Impl::MakeTexture(1, 1, whitePixel, false);
-    d.ring = Impl::MakeTexture(128, 128, RoundMark(128, 0.72f).data(), true);
-    d.disc = Impl::MakeTexture(128, 128, RoundMark(128, 0.0f).data(), true);
+    d.white = Impl::MakeTexture(1, 1, whitePixel, Impl::Filter::Nearest);
+    d.ring = Impl::MakeTexture(128, 128, RoundMark(128, 0.72f).data(), Impl::Filter::Mipmapped);
+    d.disc = Impl::MakeTexture(128, 128, RoundMark(128, 0.0f).data(), Impl::Filter::Mipmapped);
 
     d.font = std::make_unique<FontAtlas>(d.options.m_FontFile.empty() ? std::string(TRUSS_DEFAULT_FONT_FILE)
                                                                       : d.options.m_FontFile);
@@ -1217,7 +1237,11 @@ RenderDevice::~RenderDevice()
 {
     if (s_Active == this)
     {
-        s_Active = nullptr;
+        Deactivate();
+    }
+    if (FrameCapture::GetCurrent() == this)
+    {
+        FrameCapture::SetCurrent(nullptr);
     }
     Impl& d = *m_Impl;
     Impl::ReleaseTarget(d.view);
@@ -1253,6 +1277,21 @@ RenderDevice::~RenderDevice()
     glDeleteProgram(d.meshProgram);
     glDeleteProgram(d.uiProgram);
     glDeleteProgram(d.distortProgram);
+}
+
+void RenderDevice::MakeActive()
+{
+    s_Active = this;
+    FrameCapture::SetCurrent(this);
+}
+
+void RenderDevice::Deactivate()
+{
+    if (s_Active && FrameCapture::GetCurrent() == s_Active)
+    {
+        FrameCapture::SetCurrent(nullptr);
+    }
+    s_Active = nullptr;
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
@@ -1323,6 +1362,7 @@ void RenderDevice::RenderCamera(const Camera& camera)
     if (const RenderTexture* texture = camera.m_TargetTexture.Get())
     {
         const GpuTarget& target = d.TargetOf(*texture);
+        d.cameraTargets[camera.GetInstanceId()] = &target;
         d.Pass(camera, target, {0, 0, target.width, target.height}, Vec3(0.0f), 0.0f);
         return;
     }
@@ -1336,6 +1376,7 @@ void RenderDevice::RenderCamera(const Camera& camera)
         r.height = std::max(1, static_cast<std::int32_t>(std::lround(v.height * static_cast<float>(height))));
         return r;
     };
+    d.cameraTargets[camera.GetInstanceId()] = m_Settings.m_Stereo ? &d.eyes : &d.view;
     if (m_Settings.m_Stereo)
     {
         const std::int32_t half = m_ViewWidth / 2;
@@ -1428,7 +1469,7 @@ void RenderDevice::ReadViewPixels(std::vector<std::uint8_t>& rgba)
     }
 }
 
-bool RenderDevice::ReadPixels(const RenderTexture* target, const Rect& source, Texture& texture,
+bool RenderDevice::CopyPixels(const RenderTexture* target, const Rect& source, Texture& texture,
                               std::int32_t destX, std::int32_t destY)
 {
     Impl& d = *m_Impl;
@@ -1488,6 +1529,30 @@ bool RenderDevice::ReadPixels(const RenderTexture* target, const Rect& source, T
         texture.MarkChanged();
     }
     return true;
+}
+
+bool RenderDevice::ReadPixels(const Camera& camera, std::int32_t width, std::int32_t height, Texture& into)
+{
+    Impl& d = *m_Impl;
+    const auto found = d.cameraTargets.find(camera.GetInstanceId());
+    if (found == d.cameraTargets.end() || width < 1 || height < 1)
+    {
+        return false;
+    }
+    const GpuTarget& from = *found->second;
+    into.Resize(std::min(width, from.width), std::min(height, from.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
+    d.boundFramebuffer = from.framebuffer;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom up, as a texture keeps them.
+    glReadPixels(0, 0, into.m_Width, into.m_Height, GL_RGBA, GL_UNSIGNED_BYTE, into.m_Pixels.data());
+    into.MarkChanged();
+    return true;
+}
+
+std::vector<std::uint8_t> RenderDevice::EncodePng(const Texture& texture)
+{
+    return EncodeToPng(texture);
 }
 
 void RenderDevice::Present(std::uint32_t framebuffer, std::int32_t width, std::int32_t height)

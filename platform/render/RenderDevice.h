@@ -26,6 +26,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/render/ViewSettings.h"
 
 namespace Platform
@@ -59,21 +60,23 @@ struct RenderDeviceOptions
     std::string m_FontFile;      // the text font; empty: the built-in DejaVu Sans of the build
 };
 
-class RenderDevice
+class RenderDevice final : public FrameCapture
 {
 public:
     // Needs a current GL ES 3 context. Throws std::runtime_error with the compiler's log when
     // a program does not build, and naming the font when it cannot be loaded.
     explicit RenderDevice(RenderDeviceOptions options = {});
-    ~RenderDevice();
+    ~RenderDevice() override;
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
     // --- Activation ----------------------------------------------------------------------------
     // The device the render step draws with; null when none is (headless: nothing is drawn).
     static RenderDevice* GetActive() { return s_Active; }
-    void MakeActive() { s_Active = this; }
-    static void Deactivate() { s_Active = nullptr; }
+    // Makes this the device the render step draws with and the installed FrameCapture.
+    void MakeActive();
+    // No device draws any more; the active one is uninstalled as the FrameCapture too.
+    static void Deactivate();
 
     // --- The view ------------------------------------------------------------------------------
     // The size of the view in pixels (the whole screen: both eyes in stereo); sets the Screen
@@ -91,8 +94,16 @@ public:
     // Copies the rectangle `source` (pixels from the lower left) of `target` (null: the view)
     // into `texture` at (destX, destY), rows bottom up; a texture without pixels is sized to
     // its m_Width x m_Height first. The part outside either image is skipped.
-    bool ReadPixels(const RenderTexture* target, const Rect& source, Texture& texture, std::int32_t destX,
+    bool CopyPixels(const RenderTexture* target, const Rect& source, Texture& texture, std::int32_t destX,
                     std::int32_t destY);
+    // --- FrameCapture ----------------------------------------------------------------------
+    // What `camera` drew at its last rendering by this device, the rectangle (0, 0, width,
+    // height) of its target (its render texture; the view; in stereo both eyes before the lens
+    // pass), clipped to the target, into `into` (rows bottom up). False when this device has
+    // not drawn that camera or the size is below one pixel.
+    bool ReadPixels(const Camera& camera, std::int32_t width, std::int32_t height, Texture& into) override;
+    std::vector<std::uint8_t> EncodePng(const Texture& texture) override;
+
     // Draws the view onto `framebuffer` (0: a window's own) of width x height, stretched.
     void Present(std::uint32_t framebuffer, std::int32_t width, std::int32_t height);
 

@@ -14,37 +14,26 @@ void RegisterRenderTypes()
 {
     TypeRegistry& r = TypeRegistry::Get();
 
-    r.Asset<RenderTexture>("RenderTexture")
-        .Base<DataAsset>()
-        .Field("m_Width", &RenderTexture::m_Width)
-        .Field("m_Height", &RenderTexture::m_Height);
-    r.Enum<PrimitiveType>("PrimitiveType", {{"None", PrimitiveType::None},
-                                            {"Cube", PrimitiveType::Cube},
-                                            {"Quad", PrimitiveType::Quad},
-                                            {"Plane", PrimitiveType::Plane},
-                                            {"Cylinder", PrimitiveType::Cylinder},
-                                            {"Sphere", PrimitiveType::Sphere}});
-    r.Asset<Mesh>("Mesh")
-        .Base<DataAsset>()
-        .Field("m_File", &Mesh::m_File)
-        .Field("m_Primitive", &Mesh::m_Primitive);
-    r.Enum<MaterialBlend>("MaterialBlend",
-                          {{"Opaque", MaterialBlend::Opaque}, {"Transparent", MaterialBlend::Transparent}});
-    r.Asset<Material>("Material")
-        .Base<DataAsset>()
-        .Field("m_Colour", &Material::m_Colour)
-        .Field("m_Texture", &Material::m_Texture)
-        .Field("m_Blend", &Material::m_Blend)
-        .Field("m_Lit", &Material::m_Lit);
-    r.Component<MeshFilter>("MeshFilter").Base<SceneComponent>().Field("m_Mesh", &MeshFilter::m_Mesh);
-    r.Component<Light>("Light")
-        .Base<SceneComponent>()
-        .Field("m_Colour", &Light::m_Colour)
-        .Field("m_Intensity", &Light::m_Intensity)
-        .Field("m_AmbientColour", &Light::m_AmbientColour);
-    r.Enum<CameraClearFlags>("CameraClearFlags", {{"SolidColour", CameraClearFlags::SolidColour},
-                                                  {"DepthOnly", CameraClearFlags::DepthOnly},
-                                                  {"Nothing", CameraClearFlags::Nothing}});
+    auto renderTexture = r.Asset<RenderTexture>("RenderTexture").Base<DataAsset>();
+    REFLECT_FIELD(renderTexture, m_Width);
+    REFLECT_FIELD(renderTexture, m_Height);
+    REFLECT_ENUM(r, "PrimitiveType", PrimitiveType, None, Cube, Quad, Plane, Cylinder, Sphere);
+    auto mesh = r.Asset<Mesh>("Mesh").Base<DataAsset>();
+    REFLECT_FIELD(mesh, m_File);
+    REFLECT_FIELD(mesh, m_Primitive);
+    REFLECT_ENUM(r, "MaterialBlend", MaterialBlend, Opaque, Transparent);
+    auto material = r.Asset<Material>("Material").Base<DataAsset>();
+    REFLECT_FIELD(material, m_Colour);
+    REFLECT_FIELD(material, m_Texture);
+    REFLECT_FIELD(material, m_Blend);
+    REFLECT_FIELD(material, m_Lit);
+    auto meshFilter = r.Component<MeshFilter>("MeshFilter").Base<SceneComponent>();
+    REFLECT_FIELD(meshFilter, m_Mesh);
+    auto light = r.Component<Light>("Light").Base<SceneComponent>();
+    REFLECT_FIELD(light, m_Colour);
+    REFLECT_FIELD(light, m_Intensity);
+    REFLECT_FIELD(light, m_AmbientColour);
+    REFLECT_ENUM(r, "CameraClearFlags", CameraClearFlags, SolidColour, DepthOnly, Nothing);
 }
 
 } // namespace Platform

@@ -46,6 +46,8 @@ private:
 class Renderer : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<Material> m_Material; // the shared material; none: plain white
 
     // The shared material, as authored.
@@ -74,6 +76,8 @@ private:
 
 class MeshRenderer final : public Renderer
 {
+public:
+    static void Describe(TypeRegistry& registry);
 };
 
 // The mesh that its object's MeshRenderer draws.

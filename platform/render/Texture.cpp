@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "platform/render/RenderDevice.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {
+
+void Texture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
+}
 
 void Texture::Resize(std::int32_t width, std::int32_t height)
 {
@@ -35,7 +45,7 @@ bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t de
     {
         return false;
     }
-    return device->ReadPixels(RenderTexture::GetActive(), source, *this, destX, destY);
+    return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
 }
 
 } // namespace Platform

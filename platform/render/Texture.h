@@ -18,6 +18,8 @@ class RenderTexture;
 class Texture final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_File;        // path relative to the content folder; empty for textures made in code
     std::int32_t m_Width = 0;  // pixels
     std::int32_t m_Height = 0; // pixels

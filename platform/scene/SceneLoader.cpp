@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/reflect/JsonText.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/World.h"
 
@@ -12,6 +13,9 @@ namespace Platform
 
 namespace
 {
+
+// How deeply scene objects may nest (each level is two levels of JSON, well inside kMaxJsonDepth).
+constexpr std::size_t kMaxObjectDepth = 250;
 
 // One load: the ids of the document, and the resolution of references and listeners.
 class Session
@@ -394,6 +398,17 @@ public:
 
     std::unique_ptr<SceneObject> BuildObject(const Json& json, SceneObject* parent)
     {
+        // Children are built by recursion: the depth is bounded so that a document made in code
+        // (files are bounded by their JSON depth already) cannot overflow the stack.
+        if (m_Depth >= kMaxObjectDepth)
+        {
+            m_Ctx.Fail("scene objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        }
+        struct DepthScope
+        {
+            std::size_t& depth;
+            ~DepthScope() { --depth; }
+        } depthScope{++m_Depth};
         if (!json.is_object())
         {
             m_Ctx.Expected("an object {\"name\": ..., \"components\": [...]}", json);
@@ -531,6 +546,7 @@ private:
     ReadContext& m_Ctx;
     Session& m_Session;
     std::vector<std::pair<Object*, std::string>> m_Instances;
+    std::size_t m_Depth = 0;
 };
 
 } // namespace
@@ -546,16 +562,11 @@ Json SceneLoader::ReadJsonFile(const std::string& path)
     buffer << in.rdbuf();
     try
     {
-        return Json::parse(buffer.str());
+        return ParseJsonText(buffer.str());
     }
-    catch (const Json::parse_error& e)
+    catch (const JsonTextError& e)
     {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-        {
-            what = what.substr(close + 2);
-        }
-        throw LoadError(path + ": malformed JSON: " + what);
+        throw LoadError(path + ": " + e.what());
     }
 }
 

@@ -103,6 +103,27 @@ TEST_F(FadeManagerTest, FadeToOpaqueRisesByTheStepAndFinishesOnceAtExactlyOne)
     EXPECT_EQ(opaqueCount, 2);
 }
 
+TEST_F(FadeManagerTest, AOneSecondFadeAtSixtyFramesASecondEndsOnTheSixtiethFrame)
+{
+    OpenView();
+    const float frame = 1.0f / 60.0f; // steps that do not add up to exactly 1
+    FadeManager::FadeToOpaque(1.0f);
+    Step(59, frame);
+    EXPECT_EQ(opaqueCount, 0);
+    EXPECT_LT(overlay->m_Alpha, 1.0f);
+    Step(1, frame);
+    EXPECT_EQ(opaqueCount, 1);
+    EXPECT_EQ(overlay->m_Alpha, 1.0f);
+
+    FadeManager::FadeToClear(1.0f);
+    Step(59, frame);
+    EXPECT_EQ(clearCount, 0);
+    Step(1, frame);
+    EXPECT_EQ(clearCount, 1);
+    EXPECT_EQ(overlay->m_Alpha, 0.0f);
+    EXPECT_FALSE(fade->IsActive());
+}
+
 TEST_F(FadeManagerTest, AFadeContinuesFromTheCurrentOpacity)
 {
     OpenView();

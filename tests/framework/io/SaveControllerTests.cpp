@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sys/wait.h>
@@ -182,6 +183,10 @@ TEST_F(SaveControllerTest, AnUnreadableSaveFileGivesOneMessageAndTheDefaults)
         R"({"m_IntSettings":[{"m_SettingName":"Level","m_Value":2147483648}]})",
         R"({"m_FloatSettings":[{"m_SettingName":"f","m_Value":1e39}]})",
         R"({"m_StringSettings":[{"m_SettingName":3,"m_Value":"x"}]})",
+        // Beyond the range of a double, and nested too deep for the reader (followed by a
+        // member, which makes the library copy the value it built).
+        R"({"m_FloatSettings":[{"m_SettingName":"f","m_Value":1e400}]})",
+        R"({"m_Deep":)" + std::string(50000, '[') + std::string(50000, ']') + R"(,"m_IntSettings":[]})",
     };
     for (const std::string& text : cases)
     {
@@ -196,6 +201,33 @@ TEST_F(SaveControllerTest, AnUnreadableSaveFileGivesOneMessageAndTheDefaults)
     }
     SaveController::UpdateIntSetting(false, "Level", 4);
     EXPECT_EQ(Corvane::IO::SaveFileFormat::Read(FileText()).GetIntSetting("Level"), 4);
+}
+
+TEST_F(SaveControllerTest, ASaveFileThatCannotBeReadIsReportedAndNeverOverwritten)
+{
+    // A regular file whose reads fail with an I/O error (the process's own memory at offset 0),
+    // as a file without read permission or on a failing disk would.
+    ASSERT_EQ(::symlink("/proc/self/mem", SavePath().c_str()), 0);
+    MakeController();
+    EXPECT_EQ(ErrorLines(), 0) << "not reported as corrupt";
+    const auto errors = log.Texts(Platform::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("SaveController: Save file exists, but could not be read: cannot read \"" +
+                                  SavePath() + "\": Input/output error",
+                              0),
+              0u)
+        << errors[0];
+    EXPECT_EQ(SaveController::GetIntSetting(false, "Level"), 2) << "the run goes on from the defaults";
+
+    EXPECT_THROW(SaveController::UpdateIntSetting(false, "Level", 5), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_symlink(SavePath())) << "the file is left alone";
+
+    // Once the file can be read again, a load takes it and saving works.
+    std::filesystem::remove(SavePath());
+    WriteFile(R"({"m_IntSettings":[{"m_SettingName":"Level","m_Value":41}]})");
+    SaveController::s_SaveController.Get()->LoadFile();
+    SaveController::UpdateIntSetting(false, "Level", 42);
+    EXPECT_EQ(Corvane::IO::SaveFileFormat::Read(FileText()).GetIntSetting("Level"), 42);
 }
 
 TEST_F(SaveControllerTest, MissingMembersReadAsEmptyListsAndUnknownOnesAreIgnored)
@@ -220,6 +252,16 @@ TEST_F(SaveControllerTest, AFailedWriteIsRaisedToTheCallerAndTheValueStaysChange
         EXPECT_THROW(SaveController::UpdateFloatSetting(false, "Bad", bad), std::invalid_argument);
     }
     EXPECT_FALSE(SaveController::HasFloatSetting(false, "Bad"));
+    for (const char* bad : {"\xC3\x28", "\xED\xA0\x80", "cut \xE2\x82"})
+    {
+        EXPECT_THROW(SaveController::UpdateStringSetting(false, "Bad", bad), std::invalid_argument);
+        EXPECT_THROW(SaveController::UpdateIntSetting(false, bad, 1), std::invalid_argument);
+    }
+    EXPECT_FALSE(SaveController::HasStringSetting(false, "Bad"));
+    EXPECT_EQ(FileText(), before);
+    SaveController::UpdateStringSetting(false, "Name", "still saved \xC3\xA9"); // later saves work
+    EXPECT_EQ(Corvane::IO::SaveFileFormat::Read(FileText()).GetStringSetting("Name"), "still saved \xC3\xA9");
+    SaveController::UpdateStringSetting(false, "Name", "trainee");
     EXPECT_EQ(FileText(), before);
     SaveController::UpdateFloatSetting(true, "Bad", std::numeric_limits<float>::infinity()); // never written
 
