@@ -6,7 +6,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderTypes.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/DataAsset.h"
@@ -32,7 +33,11 @@ void RegisterPlatformTypes()
     SceneObject::Describe(registry);
     SceneComponent::Describe(registry);
     DataAsset::Describe(registry);
-    RegisterRenderTypes();
+    RenderTexture::Describe(registry);
+    Mesh::Describe(registry);
+    Material::Describe(registry);
+    MeshFilter::Describe(registry);
+    Light::Describe(registry);
     Camera::Describe(registry);
     Collider::Describe(registry);
     BoxCollider::Describe(registry);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/event/AsyncOperation.h"
-#include "platform/render/RenderDevice.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RendererVisibility.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -129,6 +129,7 @@ void Camera::RenderAll(World& world)
 
 void Camera::Describe(TypeRegistry& registry)
 {
+    REFLECT_ENUM(registry, "CameraClearFlags", CameraClearFlags, SolidColour, DepthOnly, Nothing);
     auto type = registry.Component<Camera>("Camera").Base<SceneComponent>();
     REFLECT_FIELD(type, m_FieldOfView);
     REFLECT_FIELD(type, m_NearClip);

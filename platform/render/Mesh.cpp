@@ -1,5 +1,7 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -188,6 +190,18 @@ void Mesh::MarkChanged()
         }
     }
     ++m_Version;
+}
+
+void Mesh::Describe(TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "PrimitiveType", PrimitiveType, None, Cube, Quad, Plane, Cylinder, Sphere);
+    auto type = registry.Asset<Mesh>("Mesh").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Primitive);
+    REFLECT_NOT_AUTHORED(type, m_Positions);
+    REFLECT_NOT_AUTHORED(type, m_Normals);
+    REFLECT_NOT_AUTHORED(type, m_Uvs);
+    REFLECT_NOT_AUTHORED(type, m_Indices);
 }
 
 } // namespace Platform

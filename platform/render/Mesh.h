@@ -39,6 +39,8 @@ struct Bounds
 class Mesh final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_File; // glTF (.gltf or .glb), relative to the content folder
     PrimitiveType m_Primitive = PrimitiveType::None;
 

@@ -71,4 +71,18 @@ void MeshRenderer::Describe(TypeRegistry& registry)
     registry.Component<MeshRenderer>("MeshRenderer").Base<Renderer>();
 }
 
+void MeshFilter::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<MeshFilter>("MeshFilter").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Mesh);
+}
+
+void Light::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Light>("Light").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Colour);
+    REFLECT_FIELD(type, m_Intensity);
+    REFLECT_FIELD(type, m_AmbientColour);
+}
+
 } // namespace Platform

@@ -84,6 +84,8 @@ public:
 class MeshFilter final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<Mesh> m_Mesh;
 };
 
@@ -93,6 +95,8 @@ public:
 class Light final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Colour m_Colour;
     float m_Intensity = 1.0f;
     Colour m_AmbientColour{0.35f, 0.35f, 0.38f, 1.0f};

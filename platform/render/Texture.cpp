@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/render/RenderDevice.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderDevice.h"
 
 namespace Platform
 {
@@ -46,6 +46,13 @@ bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t de
         return false;
     }
     return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
+}
+
+void RenderTexture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<RenderTexture>("RenderTexture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
 }
 
 } // namespace Platform

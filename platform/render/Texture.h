@@ -47,6 +47,8 @@ private:
 class RenderTexture final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::int32_t m_Width = 256;
     std::int32_t m_Height = 256;
 
