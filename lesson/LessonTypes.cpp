@@ -1,6 +1,9 @@
 #include "lesson/LessonTypes.h"
 
+#include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
+#include "lesson/FadeMaterial.h"
+#include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
 #include "lesson/TrussPiece.h"
@@ -31,5 +34,8 @@ void RegisterLessonTypes()
     TrussResult::Describe(registry);
     Result::Describe(registry);
     TrussPlacementController::Describe(registry);
+    CorvaneScreenshotter::Describe(registry);
+    FadeMaterial::Describe(registry);
+    LookAtCamera::Describe(registry);
     PracticeHelper::Describe(registry);
 }

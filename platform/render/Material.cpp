@@ -1,8 +1,8 @@
 #include "platform/render/Material.h"
 
-#include "platform/reflect/TypeRegistry.h"
-
 #include <stdexcept>
+
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {

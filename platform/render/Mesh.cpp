@@ -1,12 +1,12 @@
 #include "platform/render/Mesh.h"
 
-#include "platform/reflect/TypeRegistry.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {
