@@ -15,12 +15,12 @@ namespace Platform
 {
 
 class SceneObject;
-class Texture; // the renderer's (platform/image/Texture.h), which draws the widgets
 
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
 {
 public:
+    // Written with the textures, in platform/render/SpriteDescription.cpp.
     static void Describe(TypeRegistry& registry);
 
     std::string m_Texture; // path of the image file, relative to the content folder
