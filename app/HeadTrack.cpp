@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace TrussTrainer
@@ -91,9 +93,23 @@ bool ReadNumber(std::string_view token, double& value)
     {
         token.remove_prefix(1);
     }
+#if defined(__cpp_lib_to_chars)
     const char* end = token.data() + token.size();
     const auto [ptr, error] = std::from_chars(token.data(), end, value, std::chars_format::general);
     return error == std::errc() && ptr == end && std::isfinite(value);
+#else
+    // The browser build's library reads integers only with from_chars. strtod reads the same
+    // decimal spellings once every other character (hexadecimal, "inf", "nan") is refused; the
+    // browser's C library has no locale that would change the decimal point.
+    if (token.empty() || token.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+    {
+        return false;
+    }
+    const std::string copy(token);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(value);
+#endif
 }
 } // namespace
 

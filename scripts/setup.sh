@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Does nothing when they are all present. Runs apt-get as root, through sudo otherwise.
-# Also fetches what the browser build compiles from source (Debian's zlib and libzip source
-# packages, into a cache folder outside the checkout) and the browser tests' npm packages.
+# With --web it also sets up the browser build and its tests: emscripten, chromium, Debian's
+# zlib and libzip source packages (into a cache folder outside the checkout, for emcc) and the
+# browser tests' npm packages. Messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +14,19 @@ packages=(
   libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
-  emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2
 )
-# npm comes with some Node.js builds; Debian's own is needed only where there is none.
-if ! command -v npm >/dev/null 2>&1; then
-  packages+=(npm)
+web=0
+case "${1:-}" in
+  "") ;;
+  --web) web=1 ;;
+  *) echo "setup: unknown option $1 (the only one is --web)" >&2; exit 2 ;;
+esac
+if [ "$web" = 1 ]; then
+  packages+=(emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2)
+  # npm comes with some Node.js builds; Debian's own is needed only where there is none.
+  if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+  fi
 fi
 
 missing=()
@@ -38,6 +47,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}" >&2
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$web" = 0 ]; then
+  exit 0
 fi
 
 # Sources of the C libraries the browser build compiles with emcc (emscripten's ports cannot
@@ -66,6 +79,6 @@ fi
 # the tests drive Debian's chromium).
 if [ ! -f web/node_modules/.package-lock.json ] || ! cmp -s web/package-lock.json web/node_modules/.lock-installed; then
   echo "setup: installing the browser tests' npm packages (web/package-lock.json)" >&2
-  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >&2
   cp web/package-lock.json web/node_modules/.lock-installed
 fi

@@ -3,11 +3,11 @@
 # content in app.data), the folder `truss-trainer serve` serves. Installs what it needs first.
 #
 # zlib and libzip (the content bundles are zip archives) are compiled with emcc from Debian's
-# source packages, which scripts/setup.sh fetches into a cache folder; the compiled libraries
+# source packages, which `scripts/setup.sh --web` fetches into a cache folder; the compiled libraries
 # are kept there too, so only the first build pays for them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --web
 
 # Debian's emscripten runs its JavaScript tools with Node.js modules from Debian's folder (acorn).
 export NODE_PATH=/usr/share/nodejs

@@ -17,8 +17,8 @@
 // Enumerations: REFLECT_ENUM(registry, "Corvane::LoopEventType", LoopEventType, Paused, Resumed).
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -187,7 +187,9 @@ struct FieldTraits<Member>
     {
         M T::*member = Member;
         static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "a data member pointer is an offset");
-        return std::bit_cast<std::ptrdiff_t>(member);
+        std::ptrdiff_t offset = 0; // std::bit_cast is missing from the browser build's library
+        std::memcpy(&offset, &member, sizeof(offset));
+        return offset;
     }
 };
 
