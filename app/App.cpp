@@ -4,19 +4,19 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <optional>
 
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/ContentCheck.h"
 #include "app/HeadTrack.h"
+#include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
-#include "framework/io/SaveController.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
 #include "platform/render/HeadlessContext.h"
@@ -25,49 +25,6 @@
 
 namespace TrussTrainer
 {
-
-std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
-{
-    std::vector<std::string> files;
-    const std::filesystem::path folder = std::filesystem::path(contentDir) / "assets";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-    {
-        return files;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-        {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-namespace
-{
-// The save file keeps how often the application was started; the shipped defaults start the
-// count at 0 with FirstLaunch set.
-void RecordLaunch()
-{
-    using Corvane::IO::SaveController;
-    try
-    {
-        const std::int32_t count = SaveController::GetIntSetting(false, "LaunchCount");
-        // The count stops at the largest 32-bit value instead of wrapping to a negative one.
-        const std::int32_t next =
-            count < 0 ? 1 : (count == std::numeric_limits<std::int32_t>::max() ? count : count + 1);
-        SaveController::UpdateIntSetting(false, "LaunchCount", next);
-        SaveController::UpdateBoolSetting(false, "FirstLaunch", false);
-    }
-    catch (const std::exception& e)
-    {
-        throw std::runtime_error(std::string("the save file cannot be written: ") + e.what());
-    }
-}
-} // namespace
 
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err)
 {

@@ -35,9 +35,6 @@ struct LessonOptions
 // included). Warnings of the start-up (an unreadable save file) are lines on `err`; the run goes on.
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err);
 
-// The asset files of the content folder ("assets/*.json"), sorted by path.
-std::vector<std::string> ContentAssetFiles(const std::string& contentDir);
-
 // Registers every reflected type of the application.
 void RegisterAllTypes();
 

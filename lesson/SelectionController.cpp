@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/io/SaveController.h"
+#include "platform/input/Input.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
@@ -16,8 +18,14 @@ void SelectionController::OnFrame()
         {
             m_SelectionCircleImage->SetFillAmount(m_CurrentSelectionCount / m_SelectionLength);
         }
-        if (IsGazedAt() || m_ForceFill)
+        const bool gazed = IsGazedAt();
+        if (gazed || m_ForceFill)
         {
+            if (gazed && IsTapSelecting())
+            {
+                // A tap completes the dwell at once; the frame's increase then fires it.
+                m_CurrentSelectionCount = std::max(m_CurrentSelectionCount, m_SelectionLength);
+            }
             IncreaseSelection();
         }
         else if (m_ResetOnComplete || !m_Triggered)
@@ -36,6 +44,17 @@ void SelectionController::OnFrame()
             ResetSelection();
         }
     }
+}
+
+bool SelectionController::IsTapSelecting()
+{
+    if (!GetWorld().GetInput().GetKeyDown(Platform::KeyCode::Mouse0))
+    {
+        return false;
+    }
+    using Corvane::IO::SaveController;
+    return SaveController::s_SaveController.Get() &&
+           SaveController::GetBoolSetting(false, kTapToSelectSetting);
 }
 
 bool SelectionController::IsGazedAt() const

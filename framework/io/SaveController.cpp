@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -32,8 +34,21 @@ Json FloatJson(float value, const std::string& name)
                                     "\": it is not a finite number");
     }
     char text[32];
+#if defined(__cpp_lib_to_chars)
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return Json(std::stod(std::string(text, end)));
+#else
+    // Without floating-point to_chars (the browser build's libc++): the fewest significant
+    // digits that read back as the same float, which is what to_chars writes too.
+    for (int digits = 1;; ++digits)
+    {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value || digits >= 9)
+        {
+            return Json(std::stod(text));
+        }
+    }
+#endif
 }
 
 template <class Record, class Fill>
@@ -271,7 +286,12 @@ std::shared_future<void> SaveController::SaveFileAsync(const std::string& data)
     std::packaged_task<void()> task([path = GetFilePath(), data]
                                     { Platform::Files::WriteAllTextAtomic(path, data); });
     std::shared_future<void> done = task.get_future().share();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads writes at once; the future is ready when this returns.
+    task();
+#else
     std::thread(std::move(task)).detach();
+#endif
     return done;
 }
 

@@ -10,6 +10,14 @@
 #include <type_traits>
 #include <vector>
 
+// libc++ before 15 (the browser build's) has no constant-expression vector constructor; an
+// empty vector is all zero there, so the static initialisation leaves it the same either way.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+#define PLATFORM_CONSTINIT_VECTOR
+#else
+#define PLATFORM_CONSTINIT_VECTOR constinit
+#endif
+
 namespace Platform
 {
 
@@ -90,9 +98,9 @@ private:
     // Constant-initialised, so they exist before any object is made and outlive all of them.
     // Slot 0 is never used, so id 0 means "none"; Acquire adds it on first use.
     // s_Generations[i] is always s_Slots[i].generation.
-    static constinit inline std::vector<Slot> s_Slots;
-    static constinit inline std::vector<std::uint32_t> s_Generations;
-    static constinit inline std::vector<std::uint32_t> s_FreeList;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<Slot> s_Slots;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<std::uint32_t> s_Generations;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<std::uint32_t> s_FreeList;
     static constinit inline std::uint64_t s_ReleaseCount = 0;
 };
 
