@@ -101,7 +101,7 @@ void LessonRunner::BeginStart()
     RegisterAllTypes();
     // Everything the start-up would open is checked first, so that a bad file is reported by
     // itself, before anything runs.
-    CheckContent(m_ContentDir, Platform::Files::GetStreamingAssetsPath());
+    const CheckedContent checked = CheckContent(m_ContentDir, Platform::Files::GetStreamingAssetsPath());
     m_BootStats.checkSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
 
@@ -109,6 +109,7 @@ void LessonRunner::BeginStart()
     m_Boot = std::make_unique<Corvane::StreamingBoot>();
     Platform::Log::OnLine().AddListener<&LessonRunner::OnBootLogLine>(this);
     m_Boot->Start(*m_World, {m_ContentDir});
+    checked.ServeScenes(m_World->Scenes()); // the scenes load from what the check parsed
     m_BootFrames = 0;
 }
 

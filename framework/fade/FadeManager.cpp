@@ -228,8 +228,12 @@ void FadeHelperObject::Describe(Platform::TypeRegistry& registry)
     auto type = registry.Asset<FadeHelperObject>("Corvane::FadeHelperObject").Base<Platform::DataAsset>();
     REFLECT_OPERATION(type, ForceFullyOpaque);
     REFLECT_OPERATION(type, ForceFullyClear);
+    // Both forms of each fade carry its name; an authored listener picks one by its argument
+    // (a number, or the id of a StaticFloatData).
     REFLECT_OVERLOAD(type, FadeToOpaque, void(float));
+    REFLECT_OVERLOAD(type, FadeToOpaque, void(::StaticFloatData*));
     REFLECT_OVERLOAD(type, FadeToClear, void(float));
+    REFLECT_OVERLOAD(type, FadeToClear, void(::StaticFloatData*));
 }
 
 void FadeWithCallback::Describe(Platform::TypeRegistry& registry)

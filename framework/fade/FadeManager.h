@@ -93,9 +93,21 @@ public:
     void ForceFullyClear() { FadeManager::ForceFullyClear(); }
     void FadeToOpaque(float speed) { FadeManager::FadeToOpaque(speed); }
     void FadeToClear(float speed) { FadeManager::FadeToClear(speed); }
-    // The duration is the asset's m_Value.
-    void FadeToOpaque(::StaticFloatData* speed) { FadeManager::FadeToOpaque(speed->m_Value); }
-    void FadeToClear(::StaticFloatData* speed) { FadeManager::FadeToClear(speed->m_Value); }
+    // The duration is the asset's m_Value; without an asset (an authored null) nothing happens.
+    void FadeToOpaque(::StaticFloatData* speed)
+    {
+        if (speed)
+        {
+            FadeManager::FadeToOpaque(speed->m_Value);
+        }
+    }
+    void FadeToClear(::StaticFloatData* speed)
+    {
+        if (speed)
+        {
+            FadeManager::FadeToClear(speed->m_Value);
+        }
+    }
 };
 
 // Starts a fade and fires m_CallbackEvents once that fade has finished.

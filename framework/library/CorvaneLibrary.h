@@ -36,7 +36,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

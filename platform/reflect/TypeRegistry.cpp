@@ -95,6 +95,22 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view name) const
     return nullptr;
 }
 
+std::vector<const OperationInfo*> TypeInfo::FindOperations(std::string_view name) const
+{
+    std::vector<const OperationInfo*> forms;
+    for (const TypeInfo* t = this; t && forms.empty(); t = t->m_Base)
+    {
+        for (const OperationInfo& op : t->m_Operations)
+        {
+            if (op.GetName() == name)
+            {
+                forms.push_back(&op);
+            }
+        }
+    }
+    return forms;
+}
+
 std::vector<const OperationInfo*> TypeInfo::GetAllOperations() const
 {
     std::vector<const OperationInfo*> ops;
@@ -225,7 +241,7 @@ void HookBase::InvokeAuthored(ArgRef argument) const
         {
             op.Invoke(target, {});
         }
-        else
+        else if (argument.kind == op.GetArgumentKind())
         {
             op.Invoke(target, argument);
         }

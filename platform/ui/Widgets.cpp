@@ -86,6 +86,16 @@ void Button::OnPointerUp(const PointerEventData& eventData)
     m_Pressed = false;
 }
 
+void Sprite::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Sprite>("Sprite").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Texture);
+    REFLECT_FIELD(type, m_Rect);
+    REFLECT_FIELD(type, m_TextureAsset);
+    REFLECT_FIELD(type, m_Pivot);
+    REFLECT_FIELD(type, m_PixelsPerUnit);
+}
+
 void CanvasGroup::Describe(TypeRegistry& registry)
 {
     auto type = registry.Component<CanvasGroup>("CanvasGroup").Base<SceneComponent>();

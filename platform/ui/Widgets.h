@@ -5,6 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -14,7 +15,6 @@ namespace Platform
 {
 
 class SceneObject;
-class Texture;
 
 // A picture: a region of a texture file.
 class Sprite final : public DataAsset
