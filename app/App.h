@@ -26,6 +26,7 @@ struct LessonOptions
     std::string dataDir;    // the persistent data folder (save file); empty: the user's data folder
     bool progress = false;  // show the streaming progress line (on a terminal)
     bool bootStats = false; // report the start-up's frames and wall time on `err`
+    std::string boardPng;   // write a picture of the results board here after the run
 };
 
 // The main job: boots the application headless, counts the launch in the save file, runs the
@@ -33,9 +34,6 @@ struct LessonOptions
 // the scores. Returns 0, or 1 after one error line on `err` (a save file that cannot be written
 // included). Warnings of the start-up (an unreadable save file) are lines on `err`; the run goes on.
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err);
-
-// The asset files of the content folder ("assets/*.json"), sorted by path.
-std::vector<std::string> ContentAssetFiles(const std::string& contentDir);
 
 // Registers every reflected type of the application.
 void RegisterAllTypes();

@@ -88,6 +88,26 @@ Platform::ContentBundle& CheckBundle(Platform::World& world, const std::string& 
 }
 } // namespace
 
+std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
+{
+    std::vector<std::string> files;
+    const std::filesystem::path folder = std::filesystem::path(contentDir) / "assets";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+    {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+        {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 void CheckContent(const std::string& contentDir, const std::string& streamingAssets)
 {
     RegisterAllTypes();

@@ -2,6 +2,7 @@
 // The check of the shipped content that runs before anything of the application does.
 
 #include <string>
+#include <vector>
 
 namespace TrussTrainer
 {
@@ -13,5 +14,8 @@ namespace TrussTrainer
 // where it says: among the scene files, or in its bundle.
 // Throws std::runtime_error with one line saying which file is wrong and how; nothing is kept.
 void CheckContent(const std::string& contentDir, const std::string& streamingAssets);
+
+// The asset files of the content folder ("assets/*.json"), sorted by path.
+std::vector<std::string> ContentAssetFiles(const std::string& contentDir);
 
 } // namespace TrussTrainer

@@ -110,32 +110,53 @@ Platform::SceneObject& LessonRunner::GetHead()
 
 void LessonRunner::Start()
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
+    BeginStart();
+    while (!StepStart(1.0f / static_cast<float>(kFramesPerSecond)))
+    {
+    }
+}
+
+void LessonRunner::BeginStart()
+{
+    m_StartedAt = std::chrono::steady_clock::now();
     RegisterAllTypes();
     // Everything the start-up would open is checked first, so that a bad file is reported by
     // itself, before anything runs.
     CheckContent(m_ContentDir, Platform::Files::GetStreamingAssetsPath());
-    m_BootStats.checkSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    m_BootStats.checkSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
 
     m_World = std::make_unique<Platform::World>();
     m_Boot = std::make_unique<Corvane::StreamingBoot>();
     Platform::Log::OnLine().AddListener<&LessonRunner::OnBootLogLine>(this);
     m_Boot->Start(*m_World, {m_ContentDir});
+    m_BootFrames = 0;
+}
+
+bool LessonRunner::IsInteractive() const
+{
+    const Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
+    return m_Boot->IsLoadingFinished() && fade && fade->GetAlpha() == 0.0f && !fade->IsActive();
+}
+
+bool LessonRunner::StepStart(float deltaSeconds)
+{
+    if (!m_Boot)
+    {
+        throw std::logic_error("LessonRunner::StepStart without BeginStart");
+    }
     const long long maxFrames = static_cast<long long>(kMaxBootSeconds * kFramesPerSecond);
-    auto interactive = [this]
+    if (!IsInteractive() && m_BootFrames < maxFrames)
     {
-        const Corvane::FadeManager* fade = Corvane::FadeManager::s_Instance.Get();
-        return m_Boot->IsLoadingFinished() && fade && fade->GetAlpha() == 0.0f && !fade->IsActive();
-    };
-    long long frames = 0;
-    while (!interactive() && frames < maxFrames)
-    {
-        StepFrame();
-        ++frames;
+        StepFrame(deltaSeconds);
+        ++m_BootFrames;
+        if (!IsInteractive() && m_BootFrames < maxFrames)
+        {
+            return false;
+        }
     }
     Platform::Log::OnLine().RemoveListener<&LessonRunner::OnBootLogLine>(this);
-    if (!interactive())
+    if (!IsInteractive())
     {
         throw std::runtime_error(std::string("the start-up did not reach the lesson within ") +
                                  std::to_string(static_cast<int>(kMaxBootSeconds)) + " seconds (" +
@@ -151,15 +172,17 @@ void LessonRunner::Start()
                                  "or no TrussPlacementController with assessment pieces");
     }
     m_Boot.reset();
-    m_BootStats.frames = frames;
-    m_BootStats.totalSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    m_BootStats.frames = m_BootFrames;
+    m_BootStats.totalSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
     Platform::Log::OnLine().AddListener<&LessonRunner::OnLogLine>(this);
+    return true;
 }
 
-void LessonRunner::StepFrame()
+void LessonRunner::StepFrame(float deltaSeconds)
 {
     m_World->Bundles().WaitForReads();
-    m_World->Step(1.0f / static_cast<float>(kFramesPerSecond));
+    m_World->Step(deltaSeconds);
     ShowProgress();
 }
 
@@ -278,34 +301,7 @@ LessonResults LessonRunner::Run(HeadDriver& driver, HeadTrack* record)
         {
             break;
         }
-        if (Platform::SceneObject* head = m_Head.Get())
-        {
-            head->SetRotation(rotation);
-            rotation = head->GetRotation();
-        }
-        if (record)
-        {
-            record->Add(time, rotation);
-        }
-        StepFrame();
-        if (LoseLessonIfGone())
-        {
-            driver.OnLessonChanged(nullptr, nullptr);
-        }
-        if (!m_Scene && FindLesson())
-        {
-            driver.OnLessonChanged(m_Scene, m_Head.Get());
-        }
-        if (const TrussPlacementController* assessment = m_Assessment.Get())
-        {
-            const std::size_t placed = assessment->m_Placements.size();
-            m_PlacementTimes.resize(std::min(m_PlacementTimes.size(), placed));
-            while (m_PlacementTimes.size() < placed)
-            {
-                m_PlacementTimes.push_back(time);
-            }
-        }
-        if (!m_Errors.empty() || m_World->IsQuitRequested())
+        if (!StepLesson(time, 1.0f / static_cast<float>(kFramesPerSecond), rotation, record, &driver))
         {
             break;
         }
@@ -323,11 +319,54 @@ LessonResults LessonRunner::Run(HeadDriver& driver, HeadTrack* record)
         throw std::runtime_error("the lesson did not end within " +
                                  std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
     }
+    return GetResults(time);
+}
+
+bool LessonRunner::StepLesson(double time, float deltaSeconds, const Platform::Quat& rotation,
+                              HeadTrack* record, HeadDriver* driver)
+{
+    if (!m_World)
+    {
+        throw std::logic_error("LessonRunner::StepLesson before Start");
+    }
+    Platform::Quat applied = rotation;
+    if (Platform::SceneObject* head = m_Head.Get())
+    {
+        head->SetRotation(rotation);
+        applied = head->GetRotation();
+    }
+    if (record)
+    {
+        record->Add(time, applied);
+    }
+    StepFrame(deltaSeconds);
+    if (LoseLessonIfGone() && driver)
+    {
+        driver->OnLessonChanged(nullptr, nullptr);
+    }
+    if (!m_Scene && FindLesson() && driver)
+    {
+        driver->OnLessonChanged(m_Scene, m_Head.Get());
+    }
+    if (const TrussPlacementController* assessment = m_Assessment.Get())
+    {
+        const std::size_t placed = assessment->m_Placements.size();
+        m_PlacementTimes.resize(std::min(m_PlacementTimes.size(), placed));
+        while (m_PlacementTimes.size() < placed)
+        {
+            m_PlacementTimes.push_back(time);
+        }
+    }
+    return m_Errors.empty() && !m_World->IsQuitRequested();
+}
+
+LessonResults LessonRunner::GetResults(double duration) const
+{
     if (!m_Assessment)
     {
         throw std::runtime_error("the run ended while the lesson scene was being reloaded");
     }
-    return Collect(time);
+    return Collect(duration);
 }
 
 LessonResults LessonRunner::Collect(double duration) const

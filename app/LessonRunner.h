@@ -12,6 +12,7 @@
 // Headless frames wait for background content-bundle reads to finish before they are stepped,
 // so that the frame a read completes on, and with it the run, does not depend on thread timing.
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -94,6 +95,25 @@ public:
     // when given. Throws std::runtime_error when the driver fails or the lesson reports errors.
     LessonResults Run(HeadDriver& driver, HeadTrack* record = nullptr);
 
+    // --- Frame by frame, for a front end with its own clock (Start and Run are built on these)
+    // The content check and the start of the boot; throws as Start does for bad content.
+    void BeginStart();
+    // One start-up frame of `deltaSeconds`. False while the lesson is not interactive yet; true
+    // once it is (lesson time starts then). Throws as Start does when the start-up fails.
+    bool StepStart(float deltaSeconds);
+    // One lesson frame at lesson time `time`: the head takes `rotation`, the world steps
+    // `deltaSeconds`, a replaced lesson scene is found again (and `driver` told, when given).
+    // False when the lesson reported an error or asked to quit: the run is over.
+    bool StepLesson(double time, float deltaSeconds, const Platform::Quat& rotation,
+                    HeadTrack* record = nullptr, HeadDriver* driver = nullptr);
+    // The board, scores and placements now, `duration` lesson seconds in. Throws
+    // std::runtime_error while the lesson scene is being reloaded.
+    LessonResults GetResults(double duration) const;
+    // How many times a lesson has sent its scores (submissions) since Start, reloads included.
+    int GetSubmissionCount() const { return m_Submissions; }
+    // The first lesson error logged since Start; empty when there is none.
+    std::string GetFirstError() const { return m_Errors.empty() ? std::string() : m_Errors.front(); }
+
     Platform::World& GetWorld() { return *m_World; }
     // The lesson scene and its head (the main camera); throw std::logic_error while the lesson
     // scene is being replaced.
@@ -107,11 +127,16 @@ public:
 
 private:
     void OnLocationScore(const std::string& score) { m_LocationScore = score; }
-    void OnOrderScore(const std::string& score) { m_OrderScore = score; }
+    void OnOrderScore(const std::string& score)
+    {
+        m_OrderScore = score;
+        ++m_Submissions;
+    }
     void OnLogLine(const Platform::LogLine& line);
     void OnBootLogLine(const Platform::LogLine& line);
     // One frame: waits for bundle reads, steps, shows the streaming progress.
-    void StepFrame();
+    void StepFrame(float deltaSeconds);
+    bool IsInteractive() const;
     void ShowProgress();
     // Finds the lesson in the open Lesson scene; false when it is not (yet) there.
     bool FindLesson();
@@ -131,6 +156,9 @@ private:
     Platform::Ref<TrussPlacementController> m_Assessment;
     int m_LessonCount = 0;
     BootStats m_BootStats;
+    long long m_BootFrames = 0;
+    std::chrono::steady_clock::time_point m_StartedAt;
+    int m_Submissions = 0;
     std::optional<std::string> m_LocationScore;
     std::optional<std::string> m_OrderScore;
     std::vector<double> m_PlacementTimes;

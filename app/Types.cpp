@@ -1,19 +1,12 @@
 #include "app/App.h"
-#include "framework/core/CoreTypes.h"
-#include "framework/debug/DebugTypes.h"
-#include "framework/fade/FadeTypes.h"
-#include "framework/io/IOTypes.h"
-#include "framework/io/SaveTypes.h"
-#include "framework/library/LibraryTypes.h"
-#include "framework/streaming/StreamingTypes.h"
-#include "framework/ui/UITypes.h"
+#include "framework/FrameworkTypes.h"
 #include "lesson/LessonTypes.h"
 #include "platform/PlatformTypes.h"
 
 namespace TrussTrainer
 {
 
-// One registration call per subsystem, in dependency order.
+// One registration call per layer, from the bottom up.
 void RegisterAllTypes()
 {
     static bool registered = false;
@@ -23,14 +16,7 @@ void RegisterAllTypes()
     }
     registered = true;
     Platform::RegisterPlatformTypes();
-    Corvane::RegisterCoreTypes();
-    Corvane::RegisterDebugTypes();
-    Corvane::IO::RegisterIOTypes();
-    Corvane::IO::RegisterSaveTypes();
-    Corvane::UI::RegisterUITypes();
-    Corvane::RegisterLibraryTypes();
-    Corvane::RegisterStreamingTypes();
-    Corvane::RegisterFadeTypes();
+    Corvane::RegisterFrameworkTypes();
     RegisterLessonTypes();
 }
 

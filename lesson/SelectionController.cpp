@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/io/SaveController.h"
+#include "platform/input/Input.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
 
@@ -15,8 +18,14 @@ void SelectionController::OnFrame()
         {
             m_SelectionCircleImage->SetFillAmount(m_CurrentSelectionCount / m_SelectionLength);
         }
-        if (IsGazedAt() || m_ForceFill)
+        const bool gazed = IsGazedAt();
+        if (gazed || m_ForceFill)
         {
+            if (gazed && IsTapSelecting())
+            {
+                // A tap completes the dwell at once; the frame's increase then fires it.
+                m_CurrentSelectionCount = std::max(m_CurrentSelectionCount, m_SelectionLength);
+            }
             IncreaseSelection();
         }
         else if (m_ResetOnComplete || !m_Triggered)
@@ -35,6 +44,17 @@ void SelectionController::OnFrame()
             ResetSelection();
         }
     }
+}
+
+bool SelectionController::IsTapSelecting()
+{
+    if (!GetWorld().GetInput().GetKeyDown(Platform::KeyCode::Mouse0))
+    {
+        return false;
+    }
+    using Corvane::IO::SaveController;
+    return SaveController::s_SaveController.Get() &&
+           SaveController::GetBoolSetting(false, kTapToSelectSetting);
 }
 
 bool SelectionController::IsGazedAt() const
@@ -113,4 +133,30 @@ void SelectionController::SetBaseAlpha(float alpha)
         colour.a = alpha;
         m_BaseImage->SetColour(colour);
     }
+}
+
+void SelectionController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<SelectionController>("SelectionController").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_BaseImage);
+    REFLECT_FIELD(type, m_SelectionCircleImage);
+    REFLECT_FIELD(type, m_EventToTrigger);
+    REFLECT_FIELD(type, m_Collider);
+    REFLECT_FIELD(type, m_SelectionLength);
+    REFLECT_FIELD(type, m_ForceFill);
+    REFLECT_FIELD(type, m_CanvasGroup);
+    REFLECT_FIELD(type, m_ResetOnComplete);
+    REFLECT_FIELD(type, m_Interactable);
+    REFLECT_FIELD(type, m_Triggered);
+    REFLECT_FIELD(type, m_NotInteractableAlpha);
+    REFLECT_FIELD(type, m_ResetDelayed);
+    REFLECT_FIELD(type, m_ResetDelayDuration);
+    REFLECT_FIELD(type, m_DelayedResetTime);
+    REFLECT_FIELD(type, m_WaitingToReset);
+    REFLECT_FIELD(type, m_CurrentSelectionCount);
+    REFLECT_OPERATION(type, IncreaseSelection);
+    REFLECT_OPERATION(type, DecreaseSelection);
+    REFLECT_OPERATION(type, ResetSelection);
+    REFLECT_OPERATION(type, AllowInteraction);
+    REFLECT_OPERATION(type, DisableInteraction);
 }

@@ -10,6 +10,8 @@
 class SelectionController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<Platform::Image> m_BaseImage;            // its alpha shows whether it is interactable
     Platform::Ref<Platform::Image> m_SelectionCircleImage; // the ring; its fill amount shows the progress
     Platform::EventHook<> m_EventToTrigger;                // fired once when the dwell completes
@@ -29,6 +31,9 @@ public:
 
     // Gaze rays reach this far, in scene units.
     static constexpr float kMaxGazeDistance = 1000.0f;
+    // The persistent setting that lets a tap on the screen (a viewer's button taps it too)
+    // select what the gaze rests on at once, beside the dwell. Off when absent, as by default.
+    static constexpr const char* kTapToSelectSetting = "TapToSelect";
 
     // One frame of dwell: adds the frame delta and fires when the length is reached.
     void IncreaseSelection();
@@ -47,5 +52,7 @@ protected:
 
 private:
     bool IsGazedAt() const;
+    // A tap (Mouse0 down) this frame while tap selection is switched on.
+    bool IsTapSelecting();
     void SetBaseAlpha(float alpha);
 };

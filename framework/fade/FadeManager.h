@@ -36,6 +36,8 @@ enum class FadeStates
 class FadeManager : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     using Callback = Events::VoidEvent::Handler;
 
     // --- Authored ----------------------------------------------------------------------------
@@ -85,6 +87,8 @@ private:
 class FadeHelperObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     void ForceFullyOpaque() { FadeManager::ForceFullyOpaque(); }
     void ForceFullyClear() { FadeManager::ForceFullyClear(); }
     void FadeToOpaque(float speed) { FadeManager::FadeToOpaque(speed); }
@@ -110,6 +114,8 @@ public:
 class FadeWithCallback : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     GlobalFadeType m_FadeType = GlobalFadeType::FadeToOpaque;
     float m_Speed = 1.0f;
     Platform::EventHook<> m_CallbackEvents;

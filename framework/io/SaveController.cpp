@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +13,8 @@
 #include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/JsonText.h"
+#include "platform/reflect/Json.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO
 {
@@ -30,8 +34,21 @@ Json FloatJson(float value, const std::string& name)
                                     "\": it is not a finite number");
     }
     char text[32];
+#if defined(__cpp_lib_to_chars)
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return Json(std::stod(std::string(text, end)));
+#else
+    // Without floating-point to_chars (the browser build's libc++): the fewest significant
+    // digits that read back as the same float, which is what to_chars writes too.
+    for (int digits = 1;; ++digits)
+    {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value || digits >= 9)
+        {
+            return Json(std::stod(text));
+        }
+    }
+#endif
 }
 
 template <class Record, class Fill>
@@ -269,7 +286,12 @@ std::shared_future<void> SaveController::SaveFileAsync(const std::string& data)
     std::packaged_task<void()> task([path = GetFilePath(), data]
                                     { Platform::Files::WriteAllTextAtomic(path, data); });
     std::shared_future<void> done = task.get_future().share();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads writes at once; the future is ready when this returns.
+    task();
+#else
     std::thread(std::move(task)).detach();
+#endif
     return done;
 }
 
@@ -396,6 +418,24 @@ void SaveController::ClearAllData()
 {
     ClearSaveData();
     ClearTransientData();
+}
+
+void SaveController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<SaveController>("Corvane::IO::SaveController").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_SaveFile);
+    REFLECT_FIELD(type, m_DefaultSettings);
+    REFLECT_NOT_AUTHORED(type, m_CurrentSettingsList);
+    REFLECT_NOT_AUTHORED(type, m_TransientSettingsList);
+}
+
+void SaveHelperObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<SaveHelperObject>("Corvane::IO::SaveHelperObject").Base<Platform::DataAsset>();
+    REFLECT_OPERATION(type, ClearAllData);
+    REFLECT_OPERATION(type, ClearSaveData);
+    REFLECT_OPERATION(type, ClearTransientData);
 }
 
 } // namespace Corvane::IO

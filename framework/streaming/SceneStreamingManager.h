@@ -19,8 +19,8 @@
 #include "framework/core/Hooks.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/StreamingSceneObject.h"
+#include "platform/event/AsyncOperation.h"
 #include "platform/event/EventHook.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Platform
@@ -82,6 +82,8 @@ struct StreamingJob
 class SceneStreamingManager : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     using SceneList = std::vector<Platform::Ref<StreamingSceneObject>>;
     using AreaList = std::vector<Platform::Ref<StreamingAreaObject>>;
 

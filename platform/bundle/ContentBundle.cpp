@@ -8,8 +8,8 @@
 #include <zip.h>
 
 #include "platform/core/Log.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/JsonText.h"
-#include "platform/scene/SceneManager.h"
 
 namespace Platform
 {
@@ -255,7 +255,7 @@ void ContentBundle::Unload()
     }
 }
 
-ContentBundles::ContentBundles(SceneManager& scenes) : m_Scenes(scenes) {}
+ContentBundles::ContentBundles(SceneCatalogue& scenes) : m_Scenes(scenes) {}
 
 ContentBundles::~ContentBundles()
 {
@@ -269,20 +269,26 @@ std::shared_ptr<BundleRequest> ContentBundles::LoadFromFileAsync(const std::stri
     auto read = std::make_unique<Read>();
     read->request = request;
     Read* raw = read.get();
-    read->thread = std::thread(
-        [raw, path, limit = m_MaxEntryBytes]
+    auto unpack = [raw, path, limit = m_MaxEntryBytes]
+    {
+        try
         {
-            try
-            {
-                raw->result = Unpack(path, limit);
-            }
-            catch (const std::exception& e)
-            {
-                raw->error = e.what();
-            }
-            raw->finished.store(true, std::memory_order_release);
-            raw->finished.notify_all();
-        });
+            raw->result = Unpack(path, limit);
+        }
+        catch (const std::exception& e)
+        {
+            raw->error = e.what();
+        }
+        raw->finished.store(true, std::memory_order_release);
+        raw->finished.notify_all();
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads reads here; the next poll finishes the request, as it
+    // finishes a background read that a headless frame has waited for.
+    unpack();
+#else
+    read->thread = std::thread(unpack);
+#endif
     m_Reads.push_back(std::move(read));
     return request;
 }
@@ -297,7 +303,10 @@ void ContentBundles::Poll()
             ++i;
             continue;
         }
-        read.thread.join();
+        if (read.thread.joinable())
+        {
+            read.thread.join();
+        }
         std::unique_ptr<Read> owned = std::move(m_Reads[i]);
         m_Reads.erase(m_Reads.begin() + static_cast<std::ptrdiff_t>(i));
         Finish(*owned);
@@ -366,7 +375,10 @@ void ContentBundles::UnloadAll()
 {
     for (auto& read : m_Reads)
     {
-        read->thread.join();
+        if (read->thread.joinable())
+        {
+            read->thread.join();
+        }
     }
     m_Reads.clear();
     while (!m_Bundles.empty())

@@ -23,14 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bundle/SceneCatalogue.h"
 #include "platform/core/Object.h"
-#include "platform/reflect/Json.h"
-#include "platform/scene/AsyncOperation.h"
+#include "platform/event/AsyncOperation.h"
 
 namespace Platform
 {
 
-class SceneManager;
 class ContentBundles;
 namespace detail
 {
@@ -89,7 +88,7 @@ private:
 class ContentBundles
 {
 public:
-    explicit ContentBundles(SceneManager& scenes);
+    explicit ContentBundles(SceneCatalogue& scenes);
     ~ContentBundles();
     ContentBundles(const ContentBundles&) = delete;
     ContentBundles& operator=(const ContentBundles&) = delete;
@@ -117,7 +116,7 @@ private:
     void Finish(Read& read);
     void Release(ContentBundle& bundle);
 
-    SceneManager& m_Scenes;
+    SceneCatalogue& m_Scenes;
     std::vector<std::unique_ptr<Read>> m_Reads;
     std::vector<std::unique_ptr<ContentBundle>> m_Bundles;
     std::uint64_t m_MaxEntryBytes = kDefaultMaxEntryBytes;

@@ -21,15 +21,12 @@ const char* LogLevelName(LogLevel level)
     return "Info";
 }
 
-EventHook<const LogLine&>& Log::OnLine()
-{
-    static EventHook<const LogLine&> hook;
-    return hook;
-}
-
 void Log::Write(LogLevel level, std::string_view text, Object* context)
 {
-    OnLine().Invoke(LogLine{level, text, context});
+    if (s_Sink != nullptr)
+    {
+        s_Sink(LogLine{level, text, context});
+    }
 }
 
 } // namespace Platform

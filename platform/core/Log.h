@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "platform/core/Object.h"
-#include "platform/event/EventHook.h"
 
 namespace Platform
 {
+
+template <class... Args>
+class EventHook;
 
 enum class LogLevel : std::uint8_t
 {
@@ -55,8 +57,15 @@ public:
     }
     static void Write(LogLevel level, std::string_view text, Object* context = nullptr);
 
-    // Raised for every logged line, in the order written.
+    // Raised for every logged line, in the order written. The hook belongs to platform/event
+    // (include "platform/event/EventHook.h" to listen); it connects itself to Write the first
+    // time it is asked for, so the log works, unheard, without it.
     static EventHook<const LogLine&>& OnLine();
+
+private:
+    // Where Write hands each line: set by OnLine, null while nobody has asked for the hook.
+    using Sink = void (*)(const LogLine& line);
+    static constinit inline Sink s_Sink = nullptr;
 };
 
 } // namespace Platform

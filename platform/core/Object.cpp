@@ -1,7 +1,5 @@
 #include "platform/core/Object.h"
 
-#include "platform/reflect/TypeRegistry.h"
-
 namespace Platform
 {
 
@@ -10,11 +8,6 @@ Object::Object() : m_InstanceId(ObjectTable::Acquire(this)) {}
 Object::~Object()
 {
     ObjectTable::Release(m_InstanceId);
-}
-
-const TypeInfo* Object::GetType() const
-{
-    return TypeRegistry::Get().Find(typeid(*this));
 }
 
 Object* Object::FindByInstanceId(InstanceId id)

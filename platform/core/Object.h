@@ -10,10 +10,19 @@
 #include <type_traits>
 #include <vector>
 
+// libc++ before 15 (the browser build's) has no constant-expression vector constructor; an
+// empty vector is all zero there, so the static initialisation leaves it the same either way.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+#define PLATFORM_CONSTINIT_VECTOR
+#else
+#define PLATFORM_CONSTINIT_VECTOR constinit
+#endif
+
 namespace Platform
 {
 
 class TypeInfo;
+class TypeRegistry;
 
 using InstanceId = std::uint64_t;
 inline constexpr InstanceId kNoInstance = 0;
@@ -36,7 +45,7 @@ public:
     bool IsDestroyRequested() const { return m_DestroyRequested; }
 
     // The reflected type of this object (its most derived registered type), or null when the
-    // type was never registered.
+    // type was never registered. Defined with the type registry (platform/reflect).
     virtual const TypeInfo* GetType() const;
 
     // Looks an object up by instance id; null when it no longer exists.
@@ -89,9 +98,9 @@ private:
     // Constant-initialised, so they exist before any object is made and outlive all of them.
     // Slot 0 is never used, so id 0 means "none"; Acquire adds it on first use.
     // s_Generations[i] is always s_Slots[i].generation.
-    static constinit inline std::vector<Slot> s_Slots;
-    static constinit inline std::vector<std::uint32_t> s_Generations;
-    static constinit inline std::vector<std::uint32_t> s_FreeList;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<Slot> s_Slots;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<std::uint32_t> s_Generations;
+    static PLATFORM_CONSTINIT_VECTOR inline std::vector<std::uint32_t> s_FreeList;
     static constinit inline std::uint64_t s_ReleaseCount = 0;
 };
 

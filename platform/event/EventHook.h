@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/reflect/Value.h"
+#include "platform/event/Value.h"
 
 namespace Platform
 {

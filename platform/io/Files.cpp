@@ -15,6 +15,7 @@ namespace Platform
 namespace
 {
 Files::WriteProbe g_WriteProbe = nullptr;
+std::atomic<unsigned long> g_WriteCount{0};
 
 std::string DefaultPersistentDataPath()
 {
@@ -206,6 +207,12 @@ void Files::WriteAllTextAtomic(const std::string& path, const std::string& text)
         ::fsync(dir);
         ::close(dir);
     }
+    g_WriteCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned long Files::GetWriteCount()
+{
+    return g_WriteCount.load(std::memory_order_relaxed);
 }
 
 void Files::Delete(const std::string& path)

@@ -38,6 +38,9 @@ public:
     // Creates the folder when missing. May be called from any thread.
     // Throws when the file cannot be written; the old content is then left as it was.
     static void WriteAllTextAtomic(const std::string& path, const std::string& text);
+    // How many files WriteAllTextAtomic has replaced since the program started. A front end whose
+    // storage must be flushed explicitly (the browser's) watches it.
+    static unsigned long GetWriteCount();
     // Deletes the file; a missing file is not an error. Throws when it exists and cannot be deleted.
     static void Delete(const std::string& path);
     static void CreateFolder(const std::string& path);

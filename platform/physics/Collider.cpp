@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -12,21 +13,49 @@ namespace Platform
 
 namespace
 {
-std::vector<Collider*>& EnabledColliders()
+// Every enabled collider of every world, in the order they were enabled (ties of a ray cast go
+// to the earlier one). A disabled collider leaves a null behind; the list is compacted, keeping
+// its order, once at least half of it is holes, so that enabling and disabling in bulk stays
+// linear.
+struct ColliderList
 {
-    static std::vector<Collider*> colliders;
+    std::vector<Collider*> items;
+    std::size_t holes = 0;
+};
+
+ColliderList& EnabledColliders()
+{
+    static ColliderList colliders;
     return colliders;
 }
 } // namespace
 
 void Collider::OnEnable()
 {
-    EnabledColliders().push_back(this);
+    ColliderList& list = EnabledColliders();
+    m_ListIndex = list.items.size();
+    list.items.push_back(this);
 }
 
 void Collider::OnDisable()
 {
-    std::erase(EnabledColliders(), this);
+    ColliderList& list = EnabledColliders();
+    if (m_ListIndex >= list.items.size() || list.items[m_ListIndex] != this)
+    {
+        return;
+    }
+    list.items[m_ListIndex] = nullptr;
+    m_ListIndex = kNotListed;
+    if (++list.holes * 2 < list.items.size())
+    {
+        return;
+    }
+    std::erase(list.items, nullptr);
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+    {
+        list.items[i]->m_ListIndex = i;
+    }
+    list.holes = 0;
 }
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
@@ -145,9 +174,9 @@ bool Physics::Raycast(World& world, const Ray& ray, RaycastHit& hit, float maxDi
 {
     bool found = false;
     RaycastHit candidate;
-    for (Collider* c : EnabledColliders())
+    for (Collider* c : EnabledColliders().items)
     {
-        if (&c->GetWorld() != &world || (!hitTriggers && c->m_IsTrigger))
+        if (!c || &c->GetWorld() != &world || (!hitTriggers && c->m_IsTrigger))
         {
             continue;
         }
@@ -164,15 +193,34 @@ std::vector<RaycastHit> Physics::RaycastAll(World& world, const Ray& ray, float 
 {
     std::vector<RaycastHit> hits;
     RaycastHit candidate;
-    for (Collider* c : EnabledColliders())
+    for (Collider* c : EnabledColliders().items)
     {
-        if (&c->GetWorld() == &world && c->Raycast(ray, candidate, maxDistance))
+        if (c && &c->GetWorld() == &world && c->Raycast(ray, candidate, maxDistance))
         {
             hits.push_back(candidate);
         }
     }
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
     return hits;
+}
+
+void Collider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Collider>("Collider").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_IsTrigger);
+    REFLECT_FIELD(type, m_Center);
+}
+
+void BoxCollider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<BoxCollider>("BoxCollider").Base<Collider>();
+    REFLECT_FIELD(type, m_Size);
+}
+
+void SphereCollider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<SphereCollider>("SphereCollider").Base<Collider>();
+    REFLECT_FIELD(type, m_Radius);
 }
 
 } // namespace Platform

@@ -31,6 +31,8 @@ struct RaycastHit
 class Collider : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     bool m_IsTrigger = false;
     Vec3 m_Center{0.0f}; // in the object's local space
 
@@ -43,11 +45,17 @@ protected:
     void OnDisable() override;
     // The ray in the collider's local space (unit scale) gives the hit there.
     virtual bool RaycastLocal(const Vec3& origin, const Vec3& direction, float& t, Vec3& normal) const = 0;
+
+private:
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::size_t m_ListIndex = kNotListed; // in the list of enabled colliders
 };
 
 class BoxCollider final : public Collider
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Vec3 m_Size{1.0f};
 
 protected:
@@ -57,6 +65,8 @@ protected:
 class SphereCollider final : public Collider
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_Radius = 0.5f;
 
 protected:

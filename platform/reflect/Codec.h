@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -101,6 +102,9 @@ void WriteRecordFields(const TypeInfo& type, const void* instance, Json& json, W
 
 template <class T, class Enable = void>
 struct ValueCodec;
+// Defined in platform/reflect/OptionalCodec.h, which a file describing such a field includes.
+template <class T>
+struct ValueCodec<std::optional<T>>;
 
 namespace detail
 {

@@ -57,6 +57,7 @@ Json MakeFileSchema()
                     {{"id", {{"type", "string"}}},
                      {"name", {{"type", "string"}}},
                      {"tag", {{"type", "string"}}},
+                     {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
                      {"active", {{"type", "boolean"}}},
                      {"position", vec3},
                      {"rotation", ValueCodec<Quat>::Schema()},

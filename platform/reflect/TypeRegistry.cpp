@@ -141,6 +141,26 @@ void TypeInfo::Validate(const void* instance) const
     }
 }
 
+std::vector<std::string> detail::SplitMemberList(std::string_view list)
+{
+    std::vector<std::string> names;
+    while (!list.empty())
+    {
+        const std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        const std::size_t first = item.find_first_not_of(" \t\n");
+        const std::size_t last = item.find_last_not_of(" \t\n");
+        names.emplace_back(first == std::string_view::npos ? std::string_view()
+                                                           : item.substr(first, last - first + 1));
+        if (comma == std::string_view::npos)
+        {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return names;
+}
+
 const std::string* EnumInfo::NameOf(long long value) const
 {
     for (const auto& [member, v] : members)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/event/AsyncOperation.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RendererVisibility.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -102,15 +104,47 @@ void Camera::RenderAll(World& world)
         }
         scratch[j] = c;
     }
-    // Rendering itself belongs to the front end; headless, a camera's frame is its notification.
+    RenderDevice* device = RenderDevice::GetActive();
+    if (device)
+    {
+        device->BeginFrame(world);
+    }
     const std::size_t count = scratch.size();
     for (std::size_t i = 0; i < count; ++i)
     {
         Camera* c = scratch[i];
+        if (device)
+        {
+            device->RenderCamera(*c);
+        }
         ++c->m_RenderedFrames;
         detail::InvokeLogged(OnRendered(), "Camera.OnRendered", c);
     }
+    if (device)
+    {
+        device->EndFrame();
+    }
     RendererVisibility::Update(world, scratch);
+}
+
+void Camera::Describe(TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "CameraClearFlags", CameraClearFlags, SolidColour, DepthOnly, Nothing);
+    auto type = registry.Component<Camera>("Camera").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_FieldOfView);
+    REFLECT_FIELD(type, m_NearClip);
+    REFLECT_FIELD(type, m_FarClip);
+    REFLECT_FIELD(type, m_Depth);
+    REFLECT_FIELD(type, m_BackgroundColour);
+    REFLECT_FIELD(type, m_Orthographic);
+    REFLECT_FIELD(type, m_OrthographicSize);
+    REFLECT_FIELD(type, m_ViewportRect);
+    REFLECT_FIELD(type, m_ClearFlags);
+    REFLECT_FIELD(type, m_CullingMask);
+    REFLECT_FIELD(type, m_TargetTexture);
+    REFLECT_FIELD(type, m_UseOcclusionCulling);
+    REFLECT_FIELD(type, m_AllowHDR);
+    REFLECT_FIELD(type, m_AllowMSAA);
 }
 
 } // namespace Platform

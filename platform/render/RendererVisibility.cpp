@@ -4,9 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -28,20 +29,26 @@ bool RendererVisibility::IsVisible(const Renderer& renderer)
 
 bool RendererVisibility::Sees(const Camera& camera, const Vec3& worldPoint)
 {
-    const Vec3 p = glm::inverse(camera.GetObject().GetRotation()) * (worldPoint - camera.GetPosition());
-    if (p.z < camera.m_NearClip || p.z > camera.m_FarClip)
+    return ViewVolume(camera).Intersects(worldPoint, 0.0f);
+}
+
+Frustum RendererVisibility::ViewVolume(const Camera& camera)
+{
+    return Frustum::FromMatrix(ProjectionMatrix(camera, ViewAspect(camera)) * ViewMatrix(camera));
+}
+
+void RendererVisibility::BoundingSphere(const Renderer& renderer, Vec3& centre, float& radius)
+{
+    const SceneObject& object = renderer.GetObject();
+    const MeshFilter* filter = object.GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->m_Mesh.Get() : nullptr;
+    if (!mesh || mesh->m_Positions.empty())
     {
-        return false;
+        centre = object.GetPosition();
+        radius = 0.0f;
+        return;
     }
-    const float screenAspect =
-        static_cast<float>(Screen::GetWidth()) / static_cast<float>(Screen::GetHeight());
-    const Rect& viewport = camera.m_ViewportRect;
-    const float aspect =
-        viewport.height > 0.0f ? screenAspect * viewport.width / viewport.height : screenAspect;
-    const float halfHeight = camera.m_Orthographic
-                                 ? camera.m_OrthographicSize
-                                 : p.z * std::tan(glm::radians(camera.m_FieldOfView) * 0.5f);
-    return std::abs(p.y) <= halfHeight && std::abs(p.x) <= halfHeight * aspect;
+    mesh->GetBounds().WorldSphere(object.GetLocalToWorld(), centre, radius);
 }
 
 void RendererVisibility::Notify(SceneObject& object, bool visible)
@@ -71,6 +78,12 @@ void RendererVisibility::Update(World& world, const std::vector<Camera*>& camera
     // Over a copy: a visibility notification may enable or disable renderers.
     static std::vector<Renderer*> renderers;
     renderers.assign(Renderer::GetEnabled().begin(), Renderer::GetEnabled().end());
+    static std::vector<Frustum> volumes;
+    volumes.clear();
+    for (const Camera* camera : cameras)
+    {
+        volumes.push_back(ViewVolume(*camera));
+    }
     auto& visible = Visible();
     for (std::size_t i = 0; i < renderers.size(); ++i)
     {
@@ -82,15 +95,13 @@ void RendererVisibility::Update(World& world, const std::vector<Camera*>& camera
             continue;
         }
         SceneObject& object = renderer->GetObject();
-        const Vec3 position = object.GetPosition();
+        Vec3 centre;
+        float radius = 0.0f;
+        BoundingSphere(*renderer, centre, radius);
         bool seen = false;
-        for (const Camera* camera : cameras)
+        for (std::size_t c = 0; c < cameras.size() && !seen; ++c)
         {
-            if (Sees(*camera, position))
-            {
-                seen = true;
-                break;
-            }
+            seen = cameras[c]->DrawsLayer(object.GetLayer()) && volumes[c].Intersects(centre, radius);
         }
         if (!seen)
         {

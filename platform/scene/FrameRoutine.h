@@ -9,15 +9,25 @@
 // time has passed, after an AsyncHandle once the operation is done. It ends when it returns or
 // when its owner is destroyed. An exception thrown by a routine is logged and ends it.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+#include <experimental/coroutine> // the browser build's libc++ (14) has them only there
+#endif
 #include <cstdint>
 #include <exception>
 #include <utility>
 
-#include "platform/scene/AsyncOperation.h"
+#include "platform/event/AsyncOperation.h"
 
 namespace Platform
 {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 class FrameRoutine
 {
@@ -40,14 +50,14 @@ public:
 
         FrameRoutine get_return_object()
         {
-            return FrameRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return FrameRoutine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     FrameRoutine() = default;
     explicit FrameRoutine(Handle handle) : m_Handle(handle) {}

@@ -11,6 +11,10 @@
 //   OnDestroy     once, at the end of the frame in which it was destroyed
 // OnQuit, OnPause and OnFocus are broadcast to every created component. OnBecameVisible and
 // OnBecameInvisible reach the components of an object whose renderer changes visibility.
+//
+// The world calls OnPhysicsStep, OnFrame and OnAfterFrame only on components whose class
+// overrides them: every component is called once, and one whose call reaches the empty default
+// here is not called again. The defaults are private so that no override can chain to them.
 
 #include <cstdint>
 
@@ -26,6 +30,8 @@ class FrameRoutine;
 class SceneComponent : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     SceneComponent() = default;
     ~SceneComponent() override = default;
 
@@ -47,9 +53,6 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
@@ -61,6 +64,20 @@ protected:
     virtual void OnBecameInvisible() {}
 
 private:
+    // The per-frame calls the world dispatches from its lists of overriding components.
+    enum FrameCall : std::uint8_t
+    {
+        kPhysicsStepCall,
+        kFrameCall,
+        kAfterFrameCall,
+        kFrameCallCount,
+    };
+    // Reached only when the class does not override the call: the world then drops it from
+    // that call's list.
+    virtual void OnPhysicsStep() { m_DefaultReached[kPhysicsStepCall] = true; }
+    virtual void OnFrame() { m_DefaultReached[kFrameCall] = true; }
+    virtual void OnAfterFrame() { m_DefaultReached[kAfterFrameCall] = true; }
+
     friend class World;
     friend class SceneObject;
     friend struct ObjectAccess;
@@ -68,7 +85,10 @@ private:
 
     SceneObject* m_Object = nullptr;
     std::uint64_t m_CreatedFrame = 0;
-    std::uint32_t m_WorldIndex = UINT32_MAX; // index in the world's component list
+    std::uint32_t m_WorldIndex = UINT32_MAX;   // index in the world's component list
+    std::uint32_t m_PendingIndex = UINT32_MAX; // index in the world's list waiting for a first frame
+    std::uint32_t m_CallIndex[kFrameCallCount] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}; // in the call lists
+    bool m_DefaultReached[kFrameCallCount] = {}; // the call's default body has run
     bool m_Enabled = true;
     bool m_Created = false;  // OnCreate has run
     bool m_Notified = false; // OnEnable has run without a matching OnDisable

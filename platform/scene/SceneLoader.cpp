@@ -487,8 +487,8 @@ public:
             m_Ctx.Expected("an object {\"name\": ..., \"components\": [...]}", json);
         }
         CheckMembers(m_Ctx, json,
-                     {"id", "instance", "name", "tag", "active", "position", "rotation", "euler", "scale",
-                      "components", "children"},
+                     {"id", "instance", "name", "tag", "layer", "active", "position", "rotation", "euler",
+                      "scale", "components", "children"},
                      "a scene object");
         std::unique_ptr<SceneObject> object = NewObject();
         const std::string id = ReadId(m_Ctx, json);
@@ -503,6 +503,16 @@ public:
         }
         object->SetName(ReadMember<std::string>(m_Ctx, json, "name", id.empty() ? "Object" : id));
         object->SetTag(ReadMember<std::string>(m_Ctx, json, "tag", "Untagged"));
+        if (json.contains("layer"))
+        {
+            const std::int32_t layer = ReadMember<std::int32_t>(m_Ctx, json, "layer", 0);
+            ReadContext::Scope scope(m_Ctx, "layer");
+            if (layer < 0 || layer > 31)
+            {
+                m_Ctx.Fail("a layer from 0 to 31, not " + std::to_string(layer));
+            }
+            object->SetLayer(layer);
+        }
         ObjectAccess::ActiveSelf(*object) = ReadMember<bool>(m_Ctx, json, "active", true);
         ObjectAccess::Position(*object) = ReadMember<Vec3>(m_Ctx, json, "position", Vec3(0.0f));
         if (json.contains("rotation") && json.contains("euler"))
@@ -750,6 +760,10 @@ Json SceneLoader::WriteObject(const SceneObject& object)
     json["instance"] = object.GetInstanceId();
     json["name"] = object.GetName();
     json["tag"] = object.GetTag();
+    if (object.GetLayer() != 0)
+    {
+        json["layer"] = object.GetLayer();
+    }
     json["active"] = object.IsActiveSelf();
     ValueCodec<Vec3>::Write(object.GetLocalPosition(), json["position"], wctx);
     ValueCodec<Quat>::Write(object.GetLocalRotation(), json["rotation"], wctx);

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle/SceneCatalogue.h"
+#include "platform/event/AsyncOperation.h"
 #include "platform/event/EventHook.h"
 #include "platform/reflect/Json.h"
-#include "platform/scene/AsyncOperation.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform
@@ -26,11 +27,11 @@ namespace Platform
 class World;
 struct PreparedScene;
 
-class SceneManager
+class SceneManager final : public SceneCatalogue
 {
 public:
     explicit SceneManager(World& world);
-    ~SceneManager();
+    ~SceneManager() override;
 
     // --- Catalogue ---------------------------------------------------------------------------
     // Makes a scene file loadable under `name`.
@@ -38,8 +39,9 @@ public:
     // Registers every "*.scene.json" file of a folder under its name without the suffix.
     void RegisterFolder(const std::string& folder);
     // Serves a scene from memory (content bundles, tests) instead of a file.
-    void RegisterSceneSource(const std::string& name, std::function<Json()> source, std::string path);
-    void UnregisterScene(const std::string& name);
+    void RegisterSceneSource(const std::string& name, std::function<Json()> source,
+                             std::string path) override;
+    void UnregisterScene(const std::string& name) override;
     bool IsRegistered(const std::string& name) const;
 
     // --- Open scenes -------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
 
@@ -22,6 +24,16 @@ SceneObject::~SceneObject()
     {
         m_Components.pop_back();
     }
+}
+
+void SceneObject::SetLayer(std::int32_t layer)
+{
+    if (layer < 0 || layer > 31)
+    {
+        throw std::out_of_range("layer " + std::to_string(layer) + " of object \"" + GetName() +
+                                "\" is not in 0..31");
+    }
+    m_Layer = layer;
 }
 
 void SceneObject::SetActive(bool active)
@@ -124,10 +136,37 @@ std::vector<std::unique_ptr<SceneObject>>& SceneObject::SiblingList()
     return m_Scene->m_Roots;
 }
 
+namespace
+{
+// The position of `object` among `list`, searched from both ends at once: objects leave
+// mostly from the back (a scene is taken down from its last root) or the front, and either
+// costs a few steps however long the list is. The list's size when it is not there.
+std::size_t FindSibling(const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* object)
+{
+    for (std::size_t front = 0, back = list.size(); front < back; ++front)
+    {
+        if (list[front].get() == object)
+        {
+            return front;
+        }
+        if (list[--back].get() == object)
+        {
+            return back;
+        }
+    }
+    return list.size();
+}
+} // namespace
+
 std::unique_ptr<SceneObject> SceneObject::DetachFromSiblings()
 {
     auto& list = SiblingList();
-    auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+    const std::size_t index = FindSibling(list, this);
+    if (index == list.size())
+    {
+        throw std::logic_error("object \"" + GetName() + "\" is not among its siblings");
+    }
+    const auto it = list.begin() + static_cast<std::ptrdiff_t>(index);
     std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
     return self;
@@ -175,15 +214,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose)
 
 std::size_t SceneObject::GetSiblingIndex() const
 {
-    auto& list = const_cast<SceneObject*>(this)->SiblingList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-    {
-        if (list[i].get() == this)
-        {
-            return i;
-        }
-    }
-    return 0;
+    const auto& list = const_cast<SceneObject*>(this)->SiblingList();
+    const std::size_t index = FindSibling(list, this);
+    return index == list.size() ? 0 : index;
 }
 
 void SceneObject::SetSiblingIndex(std::size_t index)
@@ -238,6 +271,12 @@ SceneComponent* SceneObject::AttachComponent(std::unique_ptr<SceneComponent> com
         m_World->UpdateNotification(*raw);
     }
     return raw;
+}
+
+void SceneObject::Describe(TypeRegistry& registry)
+{
+    auto type = registry.SceneObjectType<SceneObject>("SceneObject");
+    REFLECT_OPERATION(type, SetActive);
 }
 
 } // namespace Platform

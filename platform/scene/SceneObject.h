@@ -23,6 +23,8 @@ class World;
 class SceneObject final : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     ~SceneObject() override;
 
     World& GetWorld() const { return *m_World; }
@@ -32,6 +34,10 @@ public:
     const std::string& GetTag() const { return m_Tag; }
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
+    // The layer (0..31) that cameras' culling masks choose by; 0 by default.
+    std::int32_t GetLayer() const { return m_Layer; }
+    // Throws std::out_of_range outside 0..31.
+    void SetLayer(std::int32_t layer);
 
     // --- Activation ------------------------------------------------------------------------
     bool IsActiveSelf() const { return m_ActiveSelf; }
@@ -164,6 +170,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_Children;
     std::vector<std::unique_ptr<SceneComponent>> m_Components;
     std::string m_Tag = "Untagged";
+    std::int32_t m_Layer = 0;
     Vec3 m_LocalPosition{0.0f};
     Quat m_LocalRotation = IdentityRotation();
     Vec3 m_LocalScale{1.0f};

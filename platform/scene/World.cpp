@@ -121,15 +121,37 @@ void World::Guarded(SceneComponent& component, const char* call, F&& f)
 }
 
 template <class F>
-void World::ForEachStarted(const char* call, F&& f)
+void World::ForEachListed(SceneComponent::FrameCall call, const char* name, F&& f)
 {
-    const std::size_t count = m_Components.size();
+    if (m_WalkEveryComponent)
+    {
+        const std::size_t count = m_Components.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            SceneComponent* c = m_Components[i];
+            if (c && c->m_Started && c->m_Notified && !c->IsDestroyRequested())
+            {
+                Guarded(*c, name, [&] { f(*c); });
+            }
+        }
+        return;
+    }
+    std::vector<SceneComponent*>& list = m_CallLists[call];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        SceneComponent* c = m_Components[i];
-        if (c && c->m_Started && c->m_Notified && !c->IsDestroyRequested())
+        SceneComponent* c = list[i]; // listed: started
+        if (c && c->m_Notified && !c->IsDestroyRequested())
         {
-            Guarded(*c, call, [&] { f(*c); });
+            Guarded(*c, name, [&] { f(*c); });
+            // The slot is checked first: the call may have taken `c` down at once.
+            if (list[i] == c && c->m_DefaultReached[call])
+            {
+                // Its class does not override the call: no further walk visits it.
+                list[i] = nullptr;
+                c->m_CallIndex[call] = UINT32_MAX;
+                m_HasHoles = true;
+            }
         }
     }
 }
@@ -161,7 +183,8 @@ void World::Step(float deltaSeconds)
         m_PhysicsAccumulator -= m_Time.fixedDeltaTime;
         ++steps;
         m_Time.inPhysicsStep = true;
-        ForEachStarted("OnPhysicsStep", [](SceneComponent& c) { c.OnPhysicsStep(); });
+        ForEachListed(SceneComponent::kPhysicsStepCall, "OnPhysicsStep",
+                      [](SceneComponent& c) { c.OnPhysicsStep(); });
         m_Time.inPhysicsStep = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame)
@@ -171,9 +194,10 @@ void World::Step(float deltaSeconds)
 
     // 5. first frame, 6. frame, 7. routines, 8. after frame
     RunFirstFrames();
-    ForEachStarted("OnFrame", [](SceneComponent& c) { c.OnFrame(); });
+    ForEachListed(SceneComponent::kFrameCall, "OnFrame", [](SceneComponent& c) { c.OnFrame(); });
     ResumeRoutines();
-    ForEachStarted("OnAfterFrame", [](SceneComponent& c) { c.OnAfterFrame(); });
+    ForEachListed(SceneComponent::kAfterFrameCall, "OnAfterFrame",
+                  [](SceneComponent& c) { c.OnAfterFrame(); });
 
     // 9. render
     if (g_RenderStep)
@@ -187,24 +211,38 @@ void World::Step(float deltaSeconds)
     CompactComponents();
 }
 
+void World::AddPending(SceneComponent& c)
+{
+    c.m_PendingIndex = static_cast<std::uint32_t>(m_PendingFirstFrame.size());
+    m_PendingFirstFrame.push_back(&c);
+}
+
 void World::RunFirstFrames()
 {
+    // Components enabled during this walk land in the fresh list and wait for the next frame.
     std::swap(m_PendingFirstFrame, m_PendingScratch);
-    for (SceneComponent* c : m_PendingScratch)
+    for (std::size_t i = 0; i < m_PendingScratch.size(); ++i)
     {
-        if (c->m_Started)
+        SceneComponent* c = m_PendingScratch[i];
+        if (!c || c->m_PendingIndex != i)
         {
-            continue;
+            continue; // went away, or already waiting in the fresh list
         }
         if (!c->m_Notified || c->IsDestroyRequested() || c->m_CreatedFrame >= m_Time.frameCount)
         {
-            m_PendingFirstFrame.push_back(c); // not yet: keep waiting
+            AddPending(*c); // not yet: keep waiting
             continue;
         }
+        c->m_PendingIndex = UINT32_MAX;
         c->m_Started = true;
+        ListForFrameCalls(*c); // before the call, which may take it down again
         Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
     m_PendingScratch.clear();
+    if (m_CallListsUnordered)
+    {
+        OrderCallLists();
+    }
 }
 
 void World::ResumeRoutines()
@@ -314,6 +352,44 @@ void World::RegisterComponent(SceneComponent& component)
     m_Components.push_back(&component);
 }
 
+void World::ListForFrameCalls(SceneComponent& c)
+{
+    for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
+    {
+        if (c.m_DefaultReached[call])
+        {
+            continue;
+        }
+        std::vector<SceneComponent*>& list = m_CallLists[call];
+        // Mostly the newest component starts: appending keeps the lists in creation order. An
+        // older one (an object activated late) is put in its place once the first frames are done.
+        if (!list.empty() && (!list.back() || list.back()->m_WorldIndex > c.m_WorldIndex))
+        {
+            m_CallListsUnordered = true;
+        }
+        c.m_CallIndex[call] = static_cast<std::uint32_t>(list.size());
+        list.push_back(&c);
+    }
+}
+
+void World::OrderCallLists()
+{
+    for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
+    {
+        std::vector<SceneComponent*>& list = m_CallLists[call];
+        std::erase(list, nullptr);
+        // A listed component is registered: its index in m_Components is its creation rank.
+        std::sort(list.begin(), list.end(),
+                  [](const SceneComponent* a, const SceneComponent* b)
+                  { return a->m_WorldIndex < b->m_WorldIndex; });
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            list[i]->m_CallIndex[call] = static_cast<std::uint32_t>(i);
+        }
+    }
+    m_CallListsUnordered = false;
+}
+
 void World::UpdateNotification(SceneComponent& c)
 {
     if (!c.m_Object || !c.m_Object->m_Attached || c.m_WorldIndex == UINT32_MAX)
@@ -331,10 +407,9 @@ void World::UpdateNotification(SceneComponent& c)
     if (want && !c.m_Notified)
     {
         c.m_Notified = true;
-        if (!c.m_Started && std::find(m_PendingFirstFrame.begin(), m_PendingFirstFrame.end(), &c) ==
-                                m_PendingFirstFrame.end())
+        if (!c.m_Started && c.m_PendingIndex == UINT32_MAX)
         {
-            m_PendingFirstFrame.push_back(&c);
+            AddPending(c);
         }
         Guarded(c, "OnEnable", [&] { c.OnEnable(); });
     }
@@ -512,16 +587,36 @@ void World::TearDownComponent(SceneComponent& c)
     ReleaseComponent(c);
 }
 
+namespace
+{
+// Clears `c`'s entry at `index` of `list` (when it is there) and the index.
+bool Unlist(std::vector<SceneComponent*>& list, std::uint32_t& index, const SceneComponent& c)
+{
+    const bool found = index < list.size() && list[index] == &c;
+    if (found)
+    {
+        list[index] = nullptr;
+    }
+    index = UINT32_MAX;
+    return found;
+}
+} // namespace
+
 void World::ReleaseComponent(SceneComponent& c)
 {
-    if (c.m_WorldIndex != UINT32_MAX && c.m_WorldIndex < m_Components.size() &&
-        m_Components[c.m_WorldIndex] == &c)
+    m_HasHoles = Unlist(m_Components, c.m_WorldIndex, c) || m_HasHoles;
+    for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
     {
-        m_Components[c.m_WorldIndex] = nullptr;
-        m_HasHoles = true;
+        m_HasHoles = Unlist(m_CallLists[call], c.m_CallIndex[call], c) || m_HasHoles;
     }
-    c.m_WorldIndex = UINT32_MAX;
-    std::erase(m_PendingFirstFrame, &c);
+    // While the first frames are walked, a waiting component is in the list being walked (or,
+    // waiting again, in the fresh one: its index is then the fresh one's).
+    if (c.m_PendingIndex != UINT32_MAX)
+    {
+        std::uint32_t scratchIndex = c.m_PendingIndex;
+        Unlist(m_PendingScratch, scratchIndex, c);
+        Unlist(m_PendingFirstFrame, c.m_PendingIndex, c);
+    }
 }
 
 void World::DestroyNow(SceneObject& object)
@@ -597,6 +692,15 @@ void World::CompactComponents()
     for (std::size_t i = 0; i < m_Components.size(); ++i)
     {
         m_Components[i]->m_WorldIndex = static_cast<std::uint32_t>(i);
+    }
+    for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
+    {
+        std::vector<SceneComponent*>& list = m_CallLists[call];
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            list[i]->m_CallIndex[call] = static_cast<std::uint32_t>(i);
+        }
     }
     m_HasHoles = false;
 }

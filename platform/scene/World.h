@@ -18,7 +18,8 @@
 //
 // Walks over components are guarded: a component created during a walk is first called on
 // the next frame, a destroyed one is skipped and goes away in step 10. Enabling, disabling
-// and activation take effect (OnEnable / OnDisable) at once.
+// and activation take effect (OnEnable / OnDisable) at once. Steps 4, 6 and 8 walk lists of
+// the components whose class overrides the call, in the order the components were created.
 //
 // Nothing here reads the wall clock; the front end or the test passes the delta.
 // An exception thrown by a lifecycle call, a frame routine or a listener of the platform's own
@@ -109,12 +110,18 @@ public:
     void StartRoutine(SceneComponent& owner, FrameRoutine routine);
     void DestroyNow(SceneObject& object);
     std::size_t GetComponentCount() const { return m_Components.size(); }
+    // Steps 4, 6 and 8 walk every started component instead of the lists of those whose class
+    // overrides the call: the reference the lists are checked and measured against.
+    void SetWalkEveryComponent(bool every) { m_WalkEveryComponent = every; }
 
 private:
     template <class F>
     void Guarded(SceneComponent& component, const char* call, F&& f);
     template <class F>
-    void ForEachStarted(const char* call, F&& f);
+    void ForEachListed(SceneComponent::FrameCall call, const char* name, F&& f);
+    void AddPending(SceneComponent& component);
+    void ListForFrameCalls(SceneComponent& component);
+    void OrderCallLists();
     void RunFirstFrames();
     void ResumeRoutines();
     void LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle);
@@ -137,11 +144,17 @@ private:
     SceneManager m_Scenes;
     ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
+    // Per frame call, the started components whose class may override it (every one until its
+    // call reaches the default), in creation order; null where one went away.
+    std::vector<SceneComponent*> m_CallLists[SceneComponent::kFrameCallCount];
+    // Waiting for a first frame, in the order they were enabled; null where one went away.
     std::vector<SceneComponent*> m_PendingFirstFrame;
     std::vector<SceneComponent*> m_PendingScratch;
     std::vector<Routine> m_Routines;
     std::vector<Ref<Object>> m_DestroyQueue;
     bool m_HasHoles = false;
+    bool m_CallListsUnordered = false; // a component older than the last listed one started
+    bool m_WalkEveryComponent = false;
     bool m_QuitRequested = false;
     bool m_ShutDown = false;
 };

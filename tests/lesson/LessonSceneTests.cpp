@@ -100,6 +100,7 @@ protected:
     ShippedLessonTest()
     {
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Lesson.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Art.assets.json");
         lesson = LoadSceneFile("Lesson", std::string(TRUSS_CONTENT_DIR) + "/scenes/Lesson.scene.json");
     }
     template <class T>

@@ -1,10 +1,14 @@
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "framework/io/SaveController.h"
 #include "lesson/SelectionController.h"
 #include "lesson/ViewerInput.h"
 #include "platform/input/Input.h"
+#include "platform/io/Files.h"
 #include "platform/physics/Collider.h"
 #include "support/Fixture.h"
 
@@ -247,6 +251,49 @@ TEST_F(SelectionTest, TheBackKeyQuits)
     EXPECT_FALSE(world.IsQuitRequested());
     Step(1);
     EXPECT_TRUE(world.IsQuitRequested());
+}
+
+// A tap selects what the gaze rests on at once when the save file's "TapToSelect" is on; off (by
+// default) a tap changes nothing and the dwell alone selects.
+TEST_F(SelectionTest, ATapSelectsTheGazedSelectableAtOnceOnlyWhenSwitchedOn)
+{
+    const std::string previousData = Files::GetPersistentDataPath();
+    std::string folder = (std::filesystem::temp_directory_path() / "truss-tap-select-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    Files::SetPersistentDataPath(folder);
+    SceneObject* save = MakeInactive("Save");
+    save->AddComponent<Corvane::IO::SaveController>();
+    save->SetActive(true);
+
+    struct Case
+    {
+        const char* name;
+        bool switchedOn;
+        bool gazed;
+        int firedAfterTap;
+    };
+    for (const Case& c : {Case{"on, gazed", true, true, 1}, Case{"on, looking away", true, false, 0},
+                          Case{"off, gazed", false, true, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        Corvane::IO::SaveController::UpdateBoolSetting(false, SelectionController::kTapToSelectSetting,
+                                                       c.switchedOn);
+        Selectable& s = Add({0, 0, 5 + static_cast<float>(selectables.size()) * 10});
+        c.gazed ? LookAhead() : LookAway();
+        Step(10);
+        auto input = std::make_unique<ScriptedInput>();
+        input->TapKey(world.Time().frameCount + 1, KeyCode::Mouse0);
+        world.GetInput().SetSource(std::move(input));
+        Step(1);
+        EXPECT_EQ(s.fired, c.firedAfterTap);
+        // The dwell still works beside the tap.
+        LookAhead();
+        StepSeconds(2.1f);
+        EXPECT_EQ(s.fired, 1);
+        s.selector->GetObject().SetActive(false);
+    }
+    Files::SetPersistentDataPath(previousData);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

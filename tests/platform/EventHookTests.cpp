@@ -43,16 +43,14 @@ public:
 
 void RegisterProbe()
 {
-    TypeRegistry::Get()
-        .Component<HookProbe>("HookProbe")
-        .Base<SceneComponent>()
-        .Field("m_Hook", &HookProbe::m_Hook)
-        .Field("m_FloatHook", &HookProbe::m_FloatHook)
-        .Field("m_ColourHook", &HookProbe::m_ColourHook)
-        .Operation<&HookProbe::Ping>("Ping")
-        .Operation<&HookProbe::Take>("Take")
-        .Operation<&HookProbe::Name>("Name")
-        .Operation<&HookProbe::Probe>("Probe");
+    auto type = TypeRegistry::Get().Component<HookProbe>("HookProbe").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Hook);
+    REFLECT_FIELD(type, m_FloatHook);
+    REFLECT_FIELD(type, m_ColourHook);
+    REFLECT_OPERATION(type, Ping);
+    REFLECT_OPERATION(type, Take);
+    REFLECT_OPERATION(type, Name);
+    REFLECT_OPERATION(type, Probe);
 }
 
 class EventHookTest : public TestSupport::WorldFixture

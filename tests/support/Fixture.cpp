@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/App.h"
 #include "platform/render/Camera.h"
 
 namespace TestSupport
@@ -38,7 +37,12 @@ bool LogCapture::Contains(const std::string& text) const
 
 WorldFixture::WorldFixture()
 {
-    TrussTrainer::RegisterAllTypes();
+    static const bool registered = []
+    {
+        RegisterLayerTypes();
+        return true;
+    }();
+    static_cast<void>(registered);
     scene = world.Scenes().CreateScene("Test");
 }
 

@@ -15,6 +15,10 @@
 namespace TestSupport
 {
 
+// Registers the reflected types of the layer a test program tests, and of the layers below it.
+// Each test program defines it once; the fixture calls it before its first world.
+void RegisterLayerTypes();
+
 struct CapturedLine
 {
     Platform::LogLevel level;

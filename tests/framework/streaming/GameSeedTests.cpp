@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "StreamingFixture.h"
-#include "app/App.h"
-#include "framework/fade/FadeManager.h"
-#include "framework/io/SaveController.h"
 #include "framework/streaming/GameSeed.h"
 #include "framework/streaming/StreamingBoot.h"
-#include "platform/io/Files.h"
 
 using Corvane::GameSeed;
 using Corvane::StreamingGroup;
@@ -117,88 +113,6 @@ TEST(StartSceneTest, TheInitialiserRecordsTheActiveScene)
     world.Scenes().CreateScene("Start");
     Corvane::CorvaneInitialiser::OnBeforeSceneLoadRuntimeMethod();
     EXPECT_EQ(Corvane::CorvaneInitialiser::m_SceneOnInitialised, "Start");
-}
-
-// --- The shipped start-up ---------------------------------------------------------------------
-
-class BootTest : public ::testing::Test
-{
-public:
-    void OnClear() { ++clearCount; }
-
-protected:
-    BootTest() : m_PreviousData(Platform::Files::GetPersistentDataPath())
-    {
-        Platform::Files::SetPersistentDataPath(data.Path());
-    }
-    ~BootTest() override { Platform::Files::SetPersistentDataPath(m_PreviousData); }
-
-    StreamingTest::TempFolder data;
-    int clearCount = 0;
-
-private:
-    std::string m_PreviousData;
-};
-
-TEST_F(BootTest, TheContentBootsFromTheEntrySceneThroughTheCoreIntoTheStreamedScenes)
-{
-    TestSupport::LogCapture log;
-    TrussTrainer::RegisterAllTypes();
-    Platform::World world;
-    Corvane::StreamingBoot boot;
-    boot.Start(world, {TRUSS_CONTENT_DIR});
-    if (!world.Scenes().IsRegistered("Lesson"))
-    {
-        // The lesson scene ships with the lesson; a stand-in serves until it is in this tree.
-        const Platform::Json lesson = Platform::Json::parse(StreamingTest::SceneText("Lesson Root"));
-        world.Scenes().RegisterSceneSource(
-            "Lesson", [lesson] { return lesson; }, "Lesson.scene.json");
-    }
-
-    int frames = 0;
-    bool fadeHooked = false;
-    while (!boot.IsLoadingFinished() && frames < 600)
-    {
-        world.Bundles().WaitForReads(); // the bundle read takes real time on its thread
-        world.Step(1.0f / 60.0f);
-        ++frames;
-        if (!fadeHooked && Corvane::FadeManager::s_Instance)
-        {
-            Corvane::FadeManager::s_Instance->m_OnFadeToClearFinished.AddListener<&BootTest::OnClear>(this);
-            fadeHooked = true;
-        }
-    }
-    ASSERT_TRUE(boot.IsLoadingFinished()) << "no loading-finished event in 600 frames";
-    EXPECT_LT(frames, 60) << "streaming is quicker than the opening fade";
-    EXPECT_EQ(Corvane::CorvaneInitialiser::m_SceneOnInitialised, "Entry");
-
-    auto open = [&](const char* name)
-    {
-        const Platform::Scene* s = world.Scenes().GetSceneByName(name);
-        return s && s->IsLoaded();
-    };
-    EXPECT_FALSE(open("Entry"));
-    EXPECT_TRUE(open("Core"));
-    EXPECT_TRUE(open("Environment"));
-    EXPECT_TRUE(open("Lesson"));
-    EXPECT_TRUE(Corvane::AssetBundleManager::AssetBundleIsLoaded("environment.bundle"));
-    EXPECT_NE(world.Scenes().GetSceneByName("Environment")->FindObject("Floor"), nullptr);
-    EXPECT_EQ(Corvane::SceneStreamingManager::s_Instance->GetLoadedScenes().size(), 2u);
-
-    // The opening fade clears one second after the core scene opened.
-    for (int i = 0; i < 90 && clearCount == 0; ++i)
-    {
-        world.Step(1.0f / 60.0f);
-    }
-    EXPECT_EQ(clearCount, 1);
-    EXPECT_EQ(Corvane::FadeManager::s_Instance->GetAlpha(), 0.0f);
-    EXPECT_FALSE(Corvane::FadeManager::s_Instance->IsActive());
-
-    // The save controller started from the shipped defaults, without a file.
-    EXPECT_TRUE(Corvane::IO::SaveController::GetBoolSetting(false, "FirstLaunch"));
-    EXPECT_FALSE(Platform::Files::Exists(Corvane::IO::SaveController::s_SaveController->GetFilePath()));
-    EXPECT_TRUE(log.Texts(Platform::LogLevel::Error).empty());
-    EXPECT_TRUE(log.Texts(Platform::LogLevel::Warning).empty());
 }
 
 } // namespace

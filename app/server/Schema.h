@@ -1,0 +1,20 @@
+#pragma once
+// The tables of the server's database, as a list of steps applied in order. A database keeps the
+// number of steps it has had (SQLite's user_version); opening it applies the ones it lacks.
+
+#include <span>
+
+namespace TrussTrainer::Server
+{
+
+struct SchemaStep
+{
+    const char* what; // for messages: "results table"
+    const char* sql;  // one or more statements, no values
+};
+
+// Every step so far, oldest first. New tables and columns are new steps at the end; a step
+// that was released is never changed.
+std::span<const SchemaStep> SchemaSteps();
+
+} // namespace TrussTrainer::Server

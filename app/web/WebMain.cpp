@@ -1,0 +1,498 @@
+// The browser front end: the lesson in a phone's browser, in a head-mounted viewer.
+//
+// The page (web/index.html, start.js) mounts the browser's persistent storage at /persistent
+// before this program starts and passes the page's options as arguments. The program then boots
+// the application frame by frame on the browser's animation frames, holds the lesson at its
+// first frame until the trainee's tap (the start page), and from then on steps one lesson frame
+// per animation frame with the measured frame time, the head turned by the phone's orientation
+// sensor (or by a WebXR viewer pose the page hands over). Each submission of the lesson's
+// results posts the board to the server that served the page.
+//
+// It draws with the renderer on a WebGL2 context of the page's canvas: the stereo view of a
+// viewer (--mono: one view, for a desktop browser), presented at the canvas's pixel size.
+//
+// Options (argv): --manual: lesson frames are stepped by the page (truss_web_step) with the
+// fixed delta of a headless run, for tests that drive the head frame by frame.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "app/DeviceOrientation.h"
+#include "app/LaunchCount.h"
+#include "app/LessonRunner.h"
+#include "platform/io/Files.h"
+#include "platform/render/RenderDevice.h"
+
+namespace
+{
+
+using TrussTrainer::LessonRunner;
+
+constexpr float kFixedDelta = 1.0f / static_cast<float>(LessonRunner::kFramesPerSecond);
+// A frame time above this (a tab in the background, a breakpoint) is cut to it, as one long
+// frame would otherwise fill a dwell at once.
+constexpr double kMaxFrameSeconds = 0.1;
+
+// clang-format off
+EM_JS(void, JsPostResults, (const char* json), { Module.trussPage.postResults(UTF8ToString(json)); });
+EM_JS(void, JsShowState, (const char* state, const char* detail),
+      { Module.trussPage.showState(UTF8ToString(state), UTF8ToString(detail)); });
+EM_JS(void, JsFrameRendered, (), { Module.trussPage.onFrameRendered(); });
+// The page needs the WebGL context itself for a WebXR layer.
+EM_JS(void, JsKeepContext, (int context), { Module.trussGl = GL.getContext(context).GLctx; });
+EM_JS(void, JsSyncStorage, (), {
+    // One write-back at a time; changes made meanwhile are written by one more.
+    const sync = Module.trussSync || (Module.trussSync = {running: false, again: false, done: 0});
+    const run = function() {
+        sync.running = true;
+        FS.syncfs(false, function(error) {
+            sync.running = false;
+            if (error) {
+                console.warn('the saved data could not be stored: ' + error);
+            }
+            sync.done++;
+            if (sync.again) {
+                sync.again = false;
+                run();
+            }
+        });
+    };
+    if (sync.running) {
+        sync.again = true;
+    } else {
+        run();
+    }
+});
+EM_JS(double, JsScreenAngle, (), {
+    const o = screen.orientation;
+    return o ? o.angle : (window.orientation || 0);
+});
+// clang-format on
+
+class WebFrontEnd
+{
+public:
+    enum class Phase
+    {
+        Booting,  // streaming the scenes in, the opening fade
+        Ready,    // interactive; held until the trainee's tap
+        Running,  // the lesson runs
+        Finished, // the lesson asked to quit
+        Failed,   // an error; the page shows it
+    };
+
+    WebFrontEnd(bool manual, bool stereo) : m_Manual(manual), m_Stereo(stereo), m_Runner(TRUSS_CONTENT_DIR) {}
+
+    void Start()
+    {
+        Guard(
+            [this]
+            {
+                StartRenderer();
+                m_Runner.BeginStart();
+                m_SyncedWrites = Platform::Files::GetWriteCount();
+                Show("booting", "");
+            });
+    }
+
+    // One animation frame, `seconds` after the previous one.
+    void OnAnimationFrame(double seconds)
+    {
+        const float delta = static_cast<float>(std::min(std::max(seconds, 0.0), kMaxFrameSeconds));
+        Guard(
+            [this, delta]
+            {
+                if (m_Phase == Phase::Booting)
+                {
+                    Boot(m_Manual ? kFixedDelta : delta);
+                }
+                else if (m_Phase == Phase::Running && !m_Manual)
+                {
+                    Step(delta);
+                }
+                Present();
+                SyncStorage();
+            });
+    }
+
+    // A WebXR session draws into its layer's framebuffer (0: the canvas again); the browser's
+    // compositor corrects for the lenses then.
+    void SetTarget(std::uint32_t framebuffer, std::int32_t width, std::int32_t height)
+    {
+        m_TargetFramebuffer = framebuffer;
+        m_TargetWidth = width;
+        m_TargetHeight = height;
+        if (m_Renderer)
+        {
+            m_Renderer->View().m_Viewer.m_K1 = framebuffer ? 0.0f : m_LensK1;
+            m_Renderer->View().m_Viewer.m_K2 = framebuffer ? 0.0f : m_LensK2;
+        }
+    }
+
+    // The start page's tap: the lesson starts (at once, or as soon as it is interactive).
+    void OnStartTap()
+    {
+        m_StartRequested = true;
+        if (m_Phase == Phase::Ready)
+        {
+            Begin();
+        }
+    }
+
+    // Manual stepping: `frames` lesson frames of the fixed delta. Returns the phase.
+    Phase StepFrames(int frames)
+    {
+        Guard(
+            [this, frames]
+            {
+                for (int i = 0; i < frames && m_Phase == Phase::Running; ++i)
+                {
+                    Step(kFixedDelta);
+                }
+                SyncStorage();
+            });
+        return m_Phase;
+    }
+
+    void OnDeviceOrientation(double alpha, double beta, double gamma)
+    {
+        m_Device = TrussTrainer::HeadFromDeviceOrientation(alpha, beta, gamma, JsScreenAngle());
+        m_HaveDevice = true;
+    }
+
+    void OnViewerPose(const Platform::Quat& rotation)
+    {
+        m_Viewer = rotation;
+        m_HaveViewer = true;
+    }
+
+    // The board now, as `truss-trainer --json` prints it; empty before the lesson runs.
+    const std::string& CurrentResults()
+    {
+        m_ResultsText.clear();
+        if (m_Phase == Phase::Running || m_Phase == Phase::Finished)
+        {
+            Guard([this] { m_ResultsText = TrussTrainer::FormatJson(m_Runner.GetResults(LessonTime())); });
+        }
+        return m_ResultsText;
+    }
+
+    Phase GetPhase() const { return m_Phase; }
+
+private:
+    void StartRenderer()
+    {
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        attributes.majorVersion = 2;
+        attributes.minorVersion = 0;
+        attributes.alpha = EM_FALSE;
+        attributes.antialias = EM_FALSE; // the device draws into its own framebuffer
+        attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+            emscripten_webgl_create_context("#canvas", &attributes);
+        if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
+        {
+            throw std::runtime_error("this browser gives no WebGL2 context for the canvas");
+        }
+        JsKeepContext(context);
+        m_Renderer =
+            std::make_unique<Platform::RenderDevice>(Platform::RenderDeviceOptions{TRUSS_CONTENT_DIR, ""});
+        m_Renderer->View().m_Stereo = m_Stereo;
+        m_LensK1 = m_Renderer->View().m_Viewer.m_K1;
+        m_LensK2 = m_Renderer->View().m_Viewer.m_K2;
+        FitView();
+        m_Renderer->MakeActive();
+    }
+
+    // The view follows the canvas's size in device pixels.
+    void FitView()
+    {
+        double cssWidth = 0.0, cssHeight = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        const auto width = static_cast<std::int32_t>(std::lround(cssWidth * ratio));
+        const auto height = static_cast<std::int32_t>(std::lround(cssHeight * ratio));
+        if (width != m_CanvasWidth || height != m_CanvasHeight)
+        {
+            m_CanvasWidth = width;
+            m_CanvasHeight = height;
+            emscripten_set_canvas_element_size("#canvas", std::max(width, 1), std::max(height, 1));
+            m_Renderer->SetViewSize(width, height);
+        }
+    }
+
+    // Shows the last finished view (a frame that is not stepped shows the previous one again).
+    void Present()
+    {
+        if (!m_Renderer || !m_Rendered)
+        {
+            return;
+        }
+        if (m_TargetFramebuffer)
+        {
+            m_Renderer->Present(m_TargetFramebuffer, m_TargetWidth, m_TargetHeight);
+        }
+        else
+        {
+            m_Renderer->Present(0, m_CanvasWidth, m_CanvasHeight);
+        }
+        if (!m_Presented)
+        {
+            m_Presented = true;
+            JsFrameRendered();
+        }
+    }
+
+    template <typename F>
+    void Guard(F&& work)
+    {
+        if (m_Phase == Phase::Failed)
+        {
+            return;
+        }
+        try
+        {
+            work();
+        }
+        catch (const std::exception& e)
+        {
+            m_Phase = Phase::Failed;
+            Show("failed", e.what());
+        }
+    }
+
+    void Show(const char* state, const std::string& detail) { JsShowState(state, detail.c_str()); }
+
+    void Boot(float delta)
+    {
+        FitView();
+        const bool interactive = m_Runner.StepStart(delta);
+        m_Rendered = true;
+        if (!interactive)
+        {
+            return;
+        }
+        TrussTrainer::RecordLaunch();
+        m_Phase = Phase::Ready;
+        Show("ready", "");
+        if (m_StartRequested)
+        {
+            Begin();
+        }
+    }
+
+    void Begin()
+    {
+        m_Phase = Phase::Running;
+        m_Frames = 0;
+        m_Time = 0.0;
+        m_HeadingSet = false;
+        m_StartHead = m_Runner.GetHead().GetRotation();
+        m_Submissions = m_Runner.GetSubmissionCount();
+        Show("running", "");
+    }
+
+    double LessonTime() const
+    {
+        // Fixed steps count frames, as a headless run does, so that times match it exactly.
+        return m_Manual ? static_cast<double>(m_Frames) / LessonRunner::kFramesPerSecond : m_Time;
+    }
+
+    Platform::Quat HeadRotation()
+    {
+        if (m_HaveViewer)
+        {
+            return m_Viewer;
+        }
+        if (!m_HaveDevice)
+        {
+            return m_StartHead;
+        }
+        if (!m_HeadingSet)
+        {
+            // The lesson starts facing the way the scene's head faces, whichever way the trainee
+            // is turned.
+            m_Heading = TrussTrainer::HeadingOffset(m_Device, m_StartHead);
+            m_HeadingSet = true;
+        }
+        return m_Heading * m_Device;
+    }
+
+    void Step(float delta)
+    {
+        FitView();
+        const double time = LessonTime();
+        const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation());
+        m_Rendered = true;
+        ++m_Frames;
+        m_Time += static_cast<double>(delta);
+        const std::string error = m_Runner.GetFirstError();
+        if (!error.empty())
+        {
+            throw std::runtime_error("the lesson reported an error: " + error);
+        }
+        if (m_Runner.GetSubmissionCount() != m_Submissions)
+        {
+            m_Submissions = m_Runner.GetSubmissionCount();
+            JsPostResults(TrussTrainer::FormatJson(m_Runner.GetResults(LessonTime())).c_str());
+        }
+        if (!goOn)
+        {
+            m_Phase = Phase::Finished;
+            Show("finished", "");
+        }
+    }
+
+    // The persistent folder lives in memory and is copied to the browser's storage on request.
+    void SyncStorage()
+    {
+        const unsigned long writes = Platform::Files::GetWriteCount();
+        if (writes != m_SyncedWrites)
+        {
+            m_SyncedWrites = writes;
+            JsSyncStorage();
+        }
+    }
+
+    bool m_Manual;
+    bool m_Stereo;
+    std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
+    LessonRunner m_Runner;
+    std::int32_t m_CanvasWidth = 0;
+    std::int32_t m_CanvasHeight = 0;
+    std::uint32_t m_TargetFramebuffer = 0;
+    std::int32_t m_TargetWidth = 0;
+    std::int32_t m_TargetHeight = 0;
+    float m_LensK1 = 0.0f;
+    float m_LensK2 = 0.0f;
+    bool m_Rendered = false;
+    bool m_Presented = false;
+    Phase m_Phase = Phase::Booting;
+    bool m_StartRequested = false;
+    long long m_Frames = 0;
+    double m_Time = 0.0;
+    int m_Submissions = 0;
+    unsigned long m_SyncedWrites = 0;
+    Platform::Quat m_Device = Platform::IdentityRotation();
+    bool m_HaveDevice = false;
+    Platform::Quat m_Viewer = Platform::IdentityRotation();
+    bool m_HaveViewer = false;
+    Platform::Quat m_StartHead = Platform::IdentityRotation(); // the scene's head when the lesson began
+    Platform::Quat m_Heading = Platform::IdentityRotation();
+    bool m_HeadingSet = false;
+    std::string m_ResultsText;
+};
+
+WebFrontEnd* g_FrontEnd = nullptr;
+double g_LastFrame = -1.0;
+
+EM_BOOL OnDeviceOrientation(int, const EmscriptenDeviceOrientationEvent* event, void*)
+{
+    g_FrontEnd->OnDeviceOrientation(event->alpha, event->beta, event->gamma);
+    return EM_FALSE;
+}
+
+} // namespace
+
+extern "C"
+{
+    // One animation frame at the page's clock `now` (milliseconds).
+    EMSCRIPTEN_KEEPALIVE void truss_web_frame(double now)
+    {
+        const double seconds = g_LastFrame < 0.0 ? 0.0 : (now - g_LastFrame) / 1000.0;
+        g_LastFrame = now;
+        g_FrontEnd->OnAnimationFrame(seconds);
+    }
+
+    // The persistent storage has been read into /persistent: the start-up begins.
+    EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
+    {
+        g_FrontEnd->Start();
+        emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, OnDeviceOrientation);
+        EM_ASM(Module.trussRun());
+    }
+    // The start page's tap.
+    EMSCRIPTEN_KEEPALIVE void truss_web_start()
+    {
+        g_FrontEnd->OnStartTap();
+    }
+
+    // Manual stepping (--manual): steps `frames` lesson frames; returns the phase (0 booting,
+    // 1 ready, 2 running, 3 finished, 4 failed).
+    EMSCRIPTEN_KEEPALIVE int truss_web_step(int frames)
+    {
+        return static_cast<int>(g_FrontEnd->StepFrames(frames));
+    }
+
+    EMSCRIPTEN_KEEPALIVE int truss_web_phase()
+    {
+        return static_cast<int>(g_FrontEnd->GetPhase());
+    }
+
+    // The board now as JSON (valid until the next call); empty before the lesson runs.
+    EMSCRIPTEN_KEEPALIVE const char* truss_web_results()
+    {
+        return g_FrontEnd->CurrentResults().c_str();
+    }
+
+    // A WebXR session's layer to draw into (framebuffer 0: the canvas again).
+    EMSCRIPTEN_KEEPALIVE void truss_web_xr_target(std::uint32_t framebuffer, std::int32_t width,
+                                                  std::int32_t height)
+    {
+        g_FrontEnd->SetTarget(framebuffer, width, height);
+    }
+
+    // A WebXR viewer pose, converted by the page to the system's space; it takes the place of the
+    // orientation sensor from then on.
+    EMSCRIPTEN_KEEPALIVE void truss_web_viewer_pose(float x, float y, float z, float w)
+    {
+        g_FrontEnd->OnViewerPose(Platform::Quat(w, x, y, z));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    bool manual = false;
+    bool stereo = true;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--manual") == 0)
+        {
+            manual = true;
+        }
+        else if (std::strcmp(argv[i], "--mono") == 0)
+        {
+            stereo = false;
+        }
+    }
+    Platform::Files::SetStreamingAssetsPath("/StreamingAssets");
+    Platform::Files::SetPersistentDataPath("/persistent");
+    // Lives as long as the page.
+    g_FrontEnd = new WebFrontEnd(manual, stereo);
+    // The save file's folder is kept in the browser's IndexedDB; it is read in before the
+    // start-up, and written back whenever a file in it has been replaced.
+    // clang-format off
+    EM_ASM({
+        FS.mkdir('/persistent');
+        FS.mount(IDBFS, {}, '/persistent');
+        FS.syncfs(true, function(error) {
+            if (error) {
+                console.warn('the saved data could not be read: ' + error);
+            }
+            Module._truss_web_storage_ready();
+        });
+    });
+    // clang-format on
+    return 0;
+}

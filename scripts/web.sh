@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the browser version of the lesson into build/web/ (the page, app.js, app.wasm and the
+# content in app.data), the folder `truss-trainer serve` serves. Installs what it needs first.
+#
+# zlib and libzip (the content bundles are zip archives) are compiled with emcc from Debian's
+# source packages, which scripts/setup.sh fetches into a cache folder; the compiled libraries
+# are kept there too, so only the first build pays for them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+# Debian's emscripten runs its JavaScript tools with Node.js modules from Debian's folder (acorn).
+export NODE_PATH=/usr/share/nodejs
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+# CMake's checks run their test programs under Node; emscripten's default emulator flag is one
+# that Node 20 refuses.
+emulator="$(command -v node);--no-experimental-fetch"
+
+web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
+zlib_src=$(compgen -G "$web_cache/src/zlib-*/zlib.h" | head -1 | xargs dirname)
+libzip_src=$(compgen -G "$web_cache/src/libzip-*/lib/zip.h" | head -1 | xargs dirname | xargs dirname)
+prefix="$web_cache/wasm-$(basename "$zlib_src")-$(basename "$libzip_src")"
+
+if [ ! -f "$prefix/lib/libz.a" ]; then
+  echo "web: compiling $(basename "$zlib_src") for WebAssembly"
+  work=$(mktemp -d)
+  cp -r "$zlib_src" "$work/zlib"
+  (cd "$work/zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
+    emmake make -j4 libz.a >/dev/null && emmake make install >/dev/null)
+  rm -rf "$work"
+fi
+if [ ! -f "$prefix/lib/libzip.a" ]; then
+  echo "web: compiling $(basename "$libzip_src") for WebAssembly"
+  work=$(mktemp -d)
+  cmake -S "$libzip_src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
+  cmake --build "$work" -j4 >/dev/null
+  cmake --install "$work" >/dev/null
+  rm -rf "$work"
+fi
+
+out="$PWD/build/web"
+cmake -S app/web -B build/web-build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
+  -DTRUSS_WEB_DEPS="$prefix" -DTRUSS_WEB_OUTPUT="$out" >/dev/null
+cmake --build build/web-build -j4
+# The hand-written page and its scripts.
+cp web/index.html web/start.js web/style.css "$out/"
+echo "web: built $out"

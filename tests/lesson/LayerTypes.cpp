@@ -1,0 +1,11 @@
+#include "framework/FrameworkTypes.h"
+#include "lesson/LessonTypes.h"
+#include "platform/PlatformTypes.h"
+#include "support/Fixture.h"
+
+void TestSupport::RegisterLayerTypes()
+{
+    Platform::RegisterPlatformTypes();
+    Corvane::RegisterFrameworkTypes();
+    RegisterLessonTypes();
+}

@@ -1,0 +1,7 @@
+#include "app/App.h"
+#include "support/Fixture.h"
+
+void TestSupport::RegisterLayerTypes()
+{
+    TrussTrainer::RegisterAllTypes();
+}

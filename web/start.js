@@ -1,0 +1,212 @@
+// The start page and the page's side of the browser front end (app/web/WebMain.cpp): one tap
+// asks for the motion sensor (iOS wants that from a tap), enters full screen, locks landscape,
+// keeps the screen awake and starts the lesson; WebXR's immersive-vr is used when the browser
+// offers it. The page owns the clock: every animation frame calls the program with its time.
+//
+// Page options (query string): ?manual - the lesson's frames are stepped by window.truss.step
+// with the fixed delta of a headless run (the browser tests drive the head frame by frame).
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const manual = params.has('manual');
+  const statusLine = document.getElementById('status');
+  const startPage = document.getElementById('start');
+  const goButton = document.getElementById('go');
+  const banner = document.getElementById('message');
+  const canvas = document.getElementById('canvas');
+
+  const page = {
+    state: 'loading',
+    detail: '',
+    posted: [], // every board posted: {text, status}
+    firstFrameAt: null, // performance.now() of the first rendered frame
+    xrSession: null,
+  };
+  window.truss = page;
+
+  function say(text, isError) {
+    banner.textContent = text;
+    banner.hidden = !text;
+    banner.classList.toggle('error', !!isError);
+  }
+
+  // --- Called by the program ----------------------------------------------------------------
+  page.showState = function (state, detail) {
+    page.state = state;
+    page.detail = detail;
+    if (state === 'booting') {
+      statusLine.textContent = 'Loading the lesson\u2026';
+    } else if (state === 'ready') {
+      statusLine.textContent = 'Ready.';
+      goButton.disabled = false;
+    } else if (state === 'running') {
+      startPage.hidden = true;
+    } else if (state === 'finished') {
+      say('The lesson has ended. Reload the page to start again.');
+    } else if (state === 'failed') {
+      startPage.hidden = false;
+      goButton.disabled = true;
+      statusLine.textContent = 'The lesson could not go on.';
+      say('truss-trainer: ' + detail, true);
+    }
+  };
+
+  page.postResults = function (text) {
+    const entry = { text: text, status: null };
+    page.posted.push(entry);
+    fetch('api/results', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: text })
+      .then(function (response) {
+        entry.status = response.status;
+        say(response.ok ? 'Results sent to the trainer.' : 'The trainer\'s page refused the results (HTTP ' +
+          response.status + ').', !response.ok);
+      })
+      .catch(function (error) {
+        entry.status = 0;
+        say('The results could not be sent: ' + error.message, true);
+      });
+  };
+
+  page.onFrameRendered = function () {
+    if (page.firstFrameAt === null) {
+      page.firstFrameAt = performance.now();
+    }
+  };
+
+  // --- Frames ---------------------------------------------------------------------------------
+  function frame(now) {
+    if (page.xrSession) {
+      return; // the session's own frames take over
+    }
+    Module._truss_web_frame(now);
+    if (page.state !== 'failed') {
+      requestAnimationFrame(frame);
+    }
+  }
+
+  function xrFrame(now, xrFrameState) {
+    const session = page.xrSession;
+    if (!session) {
+      return;
+    }
+    const pose = xrFrameState.getViewerPose(page.xrSpace);
+    if (pose) {
+      // WebXR's space is right-handed with the view along -Z; the system's is left-handed with
+      // the view along +Z: mirroring Z turns (x, y, z, w) into (-x, -y, z, w).
+      const o = pose.transform.orientation;
+      Module._truss_web_viewer_pose(-o.x, -o.y, o.z, o.w);
+    }
+    Module._truss_web_frame(now);
+    session.requestAnimationFrame(xrFrame);
+  }
+
+  // --- The tap --------------------------------------------------------------------------------
+  async function keepAwake() {
+    if (!('wakeLock' in navigator)) {
+      return;
+    }
+    try {
+      page.wakeLock = await navigator.wakeLock.request('screen');
+    } catch (error) {
+      console.warn('screen wake lock refused: ' + error.message);
+    }
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible' && page.wakeLock && page.state === 'running') {
+      keepAwake();
+    }
+  });
+
+  async function enterViewer() {
+    // Everything here is best effort: a browser that refuses one of them still runs the lesson.
+    const root = document.documentElement;
+    const enterFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (enterFullscreen && !document.fullscreenElement) {
+      try {
+        await enterFullscreen.call(root, { navigationUI: 'hide' });
+      } catch (error) {
+        console.warn('full screen refused: ' + error.message);
+      }
+    }
+    if (screen.orientation && screen.orientation.lock) {
+      try {
+        await screen.orientation.lock('landscape');
+      } catch (error) {
+        console.warn('landscape lock refused: ' + error.message);
+      }
+    }
+    await keepAwake();
+  }
+
+  async function startXR() {
+    const session = await navigator.xr.requestSession('immersive-vr');
+    const gl = Module.trussGl;
+    if (gl && gl.makeXRCompatible) {
+      await gl.makeXRCompatible();
+    }
+    session.updateRenderState({ baseLayer: new XRWebGLLayer(session, gl) });
+    page.xrSpace = await session.requestReferenceSpace('local');
+    page.xrSession = session;
+    session.addEventListener('end', function () {
+      page.xrSession = null;
+      requestAnimationFrame(frame);
+    });
+    session.requestAnimationFrame(xrFrame);
+  }
+
+  goButton.addEventListener('click', async function () {
+    goButton.disabled = true;
+    // iOS grants the motion sensor only from a tap, and only when asked before anything awaits.
+    const DOE = window.DeviceOrientationEvent;
+    const permission = DOE && typeof DOE.requestPermission === 'function' ? DOE.requestPermission() : null;
+    if (page.xrOffered) {
+      try {
+        await startXR();
+      } catch (error) {
+        console.warn('immersive-vr refused: ' + error.message);
+      }
+    }
+    if (!page.xrSession) {
+      await enterViewer();
+    }
+    if (permission) {
+      try {
+        if ((await permission) !== 'granted') {
+          say('Without the motion sensor the view cannot follow your head.', true);
+        }
+      } catch (error) {
+        say('The motion sensor could not be used: ' + error.message, true);
+      }
+    }
+    Module._truss_web_start();
+  });
+
+  if (navigator.xr && navigator.xr.isSessionSupported) {
+    navigator.xr.isSessionSupported('immersive-vr').then(function (offered) {
+      page.xrOffered = offered;
+      if (offered) {
+        goButton.textContent = 'Tap to enter VR';
+      }
+    }, function () {});
+  }
+
+  // --- Test aids (?manual) ----------------------------------------------------------------------
+  page.step = function (frames) {
+    return Module._truss_web_step(frames);
+  };
+  page.results = function () {
+    return Module.UTF8ToString(Module._truss_web_results());
+  };
+
+  // --- The program ------------------------------------------------------------------------------
+  window.Module = {
+    canvas: canvas,
+    arguments: manual ? ['--manual'] : [],
+    trussPage: page,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) { page.showState('failed', 'the program stopped: ' + what); },
+    // Called once the persistent storage has been read (WebMain.cpp).
+    trussRun: function () { requestAnimationFrame(frame); },
+  };
+})();

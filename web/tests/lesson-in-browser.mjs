@@ -1,0 +1,187 @@
+// The lesson in a real browser: Debian's chromium (headless, WebGL2 through SwiftShader) loads
+// the page from `truss-trainer serve` on loopback, as a phone held in landscape in a viewer. The
+// head follows a recorded head track, fed frame by frame through the DevTools orientation
+// override; the board the page posts must be the board `truss-trainer --gaze` prints for the
+// same track. Also: the stereo view shows two eyes, and the save file survives a reload.
+//
+//   node web/tests/lesson-in-browser.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
+//
+// Prints one line per check and exits 1 at the first failure.
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+
+import { launchOptions, loadHeadTrack, orientationFor, startServer } from './support.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const buildDir = resolve(process.argv[2] || join(root, 'build'));
+const trainer = join(buildDir, 'truss-trainer');
+const trackFile = join(root, 'tests', 'data', 'trainee.headtrack');
+if (!existsSync(join(buildDir, 'web', 'app.wasm'))) {
+  console.error('lesson-in-browser: no browser build in ' + join(buildDir, 'web') + ': build it with ./scripts/web.sh');
+  process.exit(1);
+}
+const scratch = mkdtempSync(join(tmpdir(), 'truss-browser-'));
+
+// The phone in its viewer: landscape, the device's top to the left.
+const kScreenAngle = 90;
+
+function check(name, fn) {
+  return Promise.resolve().then(fn).then(
+    () => console.log('ok   ' + name),
+    (error) => {
+      console.log('FAIL ' + name);
+      throw error;
+    });
+}
+
+let server = null;
+let browser = null;
+try {
+  const nativeText = execFileSync(trainer, ['--data-dir', join(scratch, 'native'), '--json', '--gaze', trackFile],
+    { encoding: 'utf8' });
+  const native = JSON.parse(nativeText);
+  const track = loadHeadTrack(readFileSync(trackFile, 'utf8'));
+
+  server = await startServer(trainer, join(buildDir, 'web'), join(scratch, 'server'));
+  browser = await chromium.launch(launchOptions());
+  const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', {
+    width: 1280, height: 720, deviceScaleFactor: 1, mobile: true,
+    screenOrientation: { type: 'landscapePrimary', angle: kScreenAngle },
+  });
+
+  await page.goto(server.url + '?manual');
+  await page.waitForFunction(() => window.truss && ['ready', 'failed'].includes(window.truss.state),
+    null, { timeout: 60000 });
+  await check('the page boots the lesson', async () => {
+    assert.equal(await page.evaluate(() => window.truss.state), 'ready',
+      await page.evaluate(() => window.truss.detail));
+    assert.equal(await page.evaluate(() => screen.orientation.angle), kScreenAngle);
+  });
+
+  await check('one tap starts the lesson', async () => {
+    await page.click('#go');
+    await page.waitForFunction(() => window.truss.state === 'running', null, { timeout: 10000 });
+    assert.equal(await page.isVisible('#start'), false);
+  });
+
+  await check('the head track drives the lesson frame by frame to the same board as the native run', async () => {
+    // Each frame: the sensor reports the track's rotation, the page has seen it, one frame runs.
+    // A pose far off is reported first, so that every frame's reading is a change the browser
+    // passes on even where the head hardly moves.
+    await page.evaluate(() => {
+      window.trussSeen = null;
+      window.addEventListener('deviceorientation', (e) => { window.trussSeen = [e.alpha, e.beta, e.gamma]; });
+    });
+    const frames = Math.round(track.endTime * 60) + 1;
+    for (let k = 0; k < frames; ++k) {
+      const o = orientationFor(track.sample(k / 60), kScreenAngle);
+      await cdp.send('DeviceOrientation.setDeviceOrientationOverride',
+        { alpha: (o.alpha + 180) % 360, beta: 0, gamma: 0 });
+      await cdp.send('DeviceOrientation.setDeviceOrientationOverride', o);
+      const phase = await page.evaluate(async ([a, b, g]) => {
+        const near = (x, y) => Math.abs(x - y) < 1e-9;
+        for (let i = 0; i < 500; ++i) {
+          const s = window.trussSeen;
+          if (s && near(s[0], a) && near(s[1], b) && near(s[2], g)) {
+            return window.truss.step(1);
+          }
+          await new Promise((r) => setTimeout(r, 1));
+        }
+        throw new Error('the page did not see the orientation ' + [a, b, g].join(', ') + '; last ' + window.trussSeen);
+      }, [o.alpha, o.beta, o.gamma]);
+      assert.equal(phase, 2, 'the lesson stopped at frame ' + k + ': ' +
+        await page.evaluate(() => window.truss.detail));
+    }
+    const finalBoard = JSON.parse(await page.evaluate(() => window.truss.results()));
+    assert.deepEqual(finalBoard, native);
+  });
+
+  await check('the board posted at the submission reached the server and is the native board', async () => {
+    await page.waitForFunction(() => window.truss.posted.length > 0 && window.truss.posted.every((p) => p.status),
+      null, { timeout: 10000 });
+    const posted = await page.evaluate(() => window.truss.posted);
+    assert.equal(posted.length, 1, 'one submission, one board');
+    assert.equal(posted[0].status, 201);
+    const stored = await (await page.request.get(server.url + 'api/results')).json();
+    assert.equal(stored.length, 1);
+    // "duration" is the lesson time when the board was taken: the submission's frame here, the
+    // end of the track in the native run. Everything else must be the same.
+    const { duration: postedAt, ...board } = stored[0].board;
+    const { duration: nativeEnd, ...expected } = native;
+    assert.deepEqual(board, expected);
+    assert.ok(postedAt > native.placements.at(-1).time && postedAt <= nativeEnd, 'posted at ' + postedAt);
+  });
+
+  await check('the stereo view shows two eyes', async () => {
+    const file = join(scratch, 'stereo.png');
+    await page.screenshot({ path: file });
+    const eyes = await page.evaluate(async (png) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + png;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const { data, width, height } = g.getImageData(0, 0, c.width, c.height);
+      const at = (x, y) => {
+        const i = (Math.round(y) * width + Math.round(x)) * 4;
+        return data[i] + data[i + 1] + data[i + 2];
+      };
+      // Each half is one eye: lit in the middle, black in the corners outside the lens.
+      const half = width / 2;
+      const eyes = [0, half].map((x0) => ({
+        centre: at(x0 + half / 2, height / 2),
+        corners: [at(x0 + 2, 2), at(x0 + half - 3, 2), at(x0 + 2, height - 3), at(x0 + half - 3, height - 3)],
+      }));
+      // The eyes see the scene from points a little apart: the halves are alike, not the same.
+      let differ = 0;
+      for (let y = 0; y < height; y += 4) {
+        for (let x = 0; x < half; x += 4) {
+          const a = (y * width + x) * 4, b = (y * width + x + half) * 4;
+          if (Math.abs(data[a] - data[b]) + Math.abs(data[a + 1] - data[b + 1]) + Math.abs(data[a + 2] - data[b + 2]) > 8) {
+            differ++;
+          }
+        }
+      }
+      return { eyes, differ, samples: (height / 4) * (half / 4) };
+    }, readFileSync(file).toString('base64'));
+    for (const eye of eyes.eyes) {
+      assert.ok(eye.centre > 0, 'each eye shows the scene: ' + JSON.stringify(eyes.eyes));
+      assert.deepEqual(eye.corners, [0, 0, 0, 0], 'each eye is framed by the lens: ' + JSON.stringify(eyes.eyes));
+    }
+    assert.ok(eyes.differ > 0 && eyes.differ < eyes.samples / 2, 'the eyes are alike but set apart: ' +
+      eyes.differ + ' of ' + eyes.samples + ' samples differ');
+  });
+
+  await check('the launch count survives a reload (the save file is in IndexedDB)', async () => {
+    const readCount = () => page.evaluate(() => {
+      const save = JSON.parse(Module.FS.readFile('/persistent/save.dat', { encoding: 'utf8' }));
+      return save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value;
+    });
+    const first = await readCount();
+    // Written back to IndexedDB after the change.
+    await page.waitForFunction(() => Module.trussSync && !Module.trussSync.running && Module.trussSync.done > 0);
+    await page.reload();
+    await page.waitForFunction(() => window.truss && window.truss.state === 'ready', null, { timeout: 60000 });
+    assert.equal(await readCount(), first + 1);
+  });
+
+  await check('no script errors on the page', () => assert.deepEqual(errors, []));
+} finally {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  rmSync(scratch, { recursive: true, force: true });
+}
