@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -48,7 +50,16 @@ ServeCommand::ServeCommand(CLI::App& app)
     m_Command->add_option("--port", m_Options.port, "Port to listen on (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    m_Command->add_option("--bind", m_Options.bind, "Address to listen on (default: every interface)");
+    m_Command->add_option("--bind", m_Options.bind, "Address to listen on (default: every interface)")
+        ->check(CLI::Validator(
+            [](const std::string& text)
+            {
+                unsigned char address[sizeof(in6_addr)];
+                const bool ok = ::inet_pton(AF_INET, text.c_str(), address) == 1 ||
+                                ::inet_pton(AF_INET6, text.c_str(), address) == 1;
+                return ok ? std::string() : "\"" + text + "\" is not an IPv4 or IPv6 address";
+            },
+            "ADDRESS"));
     CLI::Option* certificate =
         m_Command
             ->add_option("--cert", m_Options.certificate, "Certificate (PEM) instead of a self-signed one")

@@ -10,7 +10,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneComponent.h"
 
 class CorvaneScreenshotter : public Platform::SceneComponent

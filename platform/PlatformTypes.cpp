@@ -9,7 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/scene/SceneObject.h"

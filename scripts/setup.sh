@@ -27,13 +27,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
-# DEBIAN_FRONTEND goes on the command line: sudo does not pass the caller's environment on.
+# The setting goes on the command line: sudo does not pass the caller's environment on.
 if [ "$(id -u)" -eq 0 ]; then
   as_root=(env DEBIAN_FRONTEND=noninteractive)
 else
   as_root=(sudo DEBIAN_FRONTEND=noninteractive)
 fi
-export DEBIAN_FRONTEND=noninteractive
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}" >&2

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds (the native and the browser build) and runs every test, the browser tests
-# included (ctest prints its summary line last). Then the same tests, built with the address
-# and undefined-behaviour sanitizers (build-sanitize/, without the benchmarks and the browser
-# test), run again; TRUSS_SANITIZE_TESTS=0 skips that second pass.
+# included; then the same tests built with the address and undefined-behaviour sanitizers
+# (build-sanitize/, without the benchmarks and the browser test). TRUSS_SANITIZE_TESTS=0 skips
+# the second pass. ctest prints its summary line last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -16,5 +16,5 @@ if [ "${TRUSS_SANITIZE_TESTS:-1}" != "0" ]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUSS_SANITIZE=ON \
     -DTRUSS_BUILD_BENCH=OFF >/dev/null
   cmake --build build-sanitize
-  ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -E '^browser[.]'
+  ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
 fi

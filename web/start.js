@@ -4,7 +4,8 @@
 // offers it. The page owns the clock: every animation frame calls the program with its time.
 //
 // Page options (query string): ?manual - the lesson's frames are stepped by window.truss.step
-// with the fixed delta of a headless run (the browser tests drive the head frame by frame).
+// with the fixed delta of a headless run (the browser tests drive the head frame by frame);
+// ?mono - one view instead of the viewer's two eyes (a desktop browser).
 'use strict';
 
 (function () {
@@ -15,6 +16,7 @@
   const goButton = document.getElementById('go');
   const banner = document.getElementById('message');
   const canvas = document.getElementById('canvas');
+  const tapSelect = document.getElementById('tap-select');
 
   const page = {
     state: 'loading',
@@ -40,6 +42,8 @@
     } else if (state === 'ready') {
       statusLine.textContent = 'Ready.';
       goButton.disabled = false;
+      tapSelect.checked = Module._truss_web_tap_select() === 1;
+      tapSelect.disabled = false;
     } else if (state === 'running') {
       startPage.hidden = true;
     } else if (state === 'finished') {
@@ -154,6 +158,11 @@
     session.requestAnimationFrame(xrFrame);
   }
 
+  // Kept in the save file, so it holds for the next visit too.
+  tapSelect.addEventListener('change', function () {
+    Module._truss_web_set_tap_select(tapSelect.checked ? 1 : 0);
+  });
+
   goButton.addEventListener('click', async function () {
     goButton.disabled = true;
     // iOS grants the motion sensor only from a tap, and only when asked before anything awaits.
@@ -194,6 +203,9 @@
   page.step = function (frames) {
     return Module._truss_web_step(frames);
   };
+  page.headTrack = function () {
+    return Module.UTF8ToString(Module._truss_web_head_track());
+  };
   page.results = function () {
     return Module.UTF8ToString(Module._truss_web_results());
   };
@@ -201,7 +213,7 @@
   // --- The program ------------------------------------------------------------------------------
   window.Module = {
     canvas: canvas,
-    arguments: manual ? ['--manual'] : [],
+    arguments: (manual ? ['--manual'] : []).concat(params.has('mono') ? ['--mono'] : []),
     trussPage: page,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },

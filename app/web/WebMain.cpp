@@ -12,7 +12,8 @@
 // viewer (--mono: one view, for a desktop browser), presented at the canvas's pixel size.
 //
 // Options (argv): --manual: lesson frames are stepped by the page (truss_web_step) with the
-// fixed delta of a headless run, for tests that drive the head frame by frame.
+// fixed delta of a headless run, and the head is recorded (truss_web_head_track), for tests
+// that drive the head frame by frame and replay the recording natively.
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,9 @@
 #include "app/DeviceOrientation.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
+#include "framework/io/SaveController.h"
+#include "lesson/SelectionController.h"
+#include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
 
@@ -79,6 +83,26 @@ EM_JS(double, JsScreenAngle, (), {
 });
 // clang-format on
 
+// Taps on the canvas, as Mouse0 going down and up within a frame.
+class PageInput final : public Platform::InputSource
+{
+public:
+    void Tap() { ++m_Taps; }
+    void Poll(std::uint64_t, Platform::InputState& state) override
+    {
+        if (m_Taps > 0)
+        {
+            m_Taps = 0;
+            const auto key = static_cast<std::size_t>(Platform::KeyCode::Mouse0);
+            state.pressed.set(key);
+            state.released.set(key);
+        }
+    }
+
+private:
+    int m_Taps = 0;
+};
+
 class WebFrontEnd
 {
 public:
@@ -100,6 +124,9 @@ public:
             {
                 StartRenderer();
                 m_Runner.BeginStart();
+                auto input = std::make_unique<PageInput>();
+                m_Input = input.get();
+                m_Runner.GetWorld().GetInput().SetSource(std::move(input));
                 m_SyncedWrites = Platform::Files::GetWriteCount();
                 Show("booting", "");
             });
@@ -164,6 +191,36 @@ public:
         return m_Phase;
     }
 
+    // A tap on the view while the lesson runs (the viewer's button taps the screen too).
+    void OnTap()
+    {
+        if (m_Phase == Phase::Running && m_Input)
+        {
+            m_Input->Tap();
+        }
+    }
+
+    // The persistent setting that lets a tap select; false before the save controller exists.
+    bool GetTapSelect() const
+    {
+        using Corvane::IO::SaveController;
+        return SaveController::s_SaveController.Get() &&
+               SaveController::GetBoolSetting(false, SelectionController::kTapToSelectSetting);
+    }
+    void SetTapSelect(bool on)
+    {
+        Guard(
+            [on]
+            {
+                using Corvane::IO::SaveController;
+                if (SaveController::s_SaveController.Get())
+                {
+                    SaveController::UpdateBoolSetting(false, SelectionController::kTapToSelectSetting, on);
+                }
+            });
+        SyncStorage();
+    }
+
     void OnDeviceOrientation(double alpha, double beta, double gamma)
     {
         m_Device = TrussTrainer::HeadFromDeviceOrientation(alpha, beta, gamma, JsScreenAngle());
@@ -188,6 +245,13 @@ public:
     }
 
     Phase GetPhase() const { return m_Phase; }
+
+    // The head track of the lesson so far (recorded in --manual mode only).
+    const std::string& RecordedTrack()
+    {
+        m_TrackText = m_Track.ToText();
+        return m_TrackText;
+    }
 
 private:
     void StartRenderer()
@@ -232,13 +296,15 @@ private:
         }
     }
 
-    // Shows the last finished view (a frame that is not stepped shows the previous one again).
+    // Shows a newly finished view. A frame that is not stepped draws nothing: the canvas keeps
+    // showing the last view (a WebXR layer wants every frame drawn, so it gets the last again).
     void Present()
     {
-        if (!m_Renderer || !m_Rendered)
+        if (!m_Renderer || !(m_Rendered || (m_TargetFramebuffer && m_Presented)))
         {
             return;
         }
+        m_Rendered = false;
         if (m_TargetFramebuffer)
         {
             m_Renderer->Present(m_TargetFramebuffer, m_TargetWidth, m_TargetHeight);
@@ -333,7 +399,7 @@ private:
     {
         FitView();
         const double time = LessonTime();
-        const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation());
+        const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation(), m_Manual ? &m_Track : nullptr);
         m_Rendered = true;
         ++m_Frames;
         m_Time += static_cast<double>(delta);
@@ -367,6 +433,7 @@ private:
 
     bool m_Manual;
     bool m_Stereo;
+    PageInput* m_Input = nullptr;                       // owned by the world's input
     std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
     LessonRunner m_Runner;
     std::int32_t m_CanvasWidth = 0;
@@ -392,10 +459,27 @@ private:
     Platform::Quat m_Heading = Platform::IdentityRotation();
     bool m_HeadingSet = false;
     std::string m_ResultsText;
+    TrussTrainer::HeadTrack m_Track; // the head as it was turned, frame by frame (--manual)
+    std::string m_TrackText;
 };
 
 WebFrontEnd* g_FrontEnd = nullptr;
 double g_LastFrame = -1.0;
+
+EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent*, void*)
+{
+    g_FrontEnd->OnTap();
+    return EM_TRUE; // no mouse event follows
+}
+
+EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*)
+{
+    if (event->button == 0)
+    {
+        g_FrontEnd->OnTap();
+    }
+    return EM_FALSE;
+}
 
 EM_BOOL OnDeviceOrientation(int, const EmscriptenDeviceOrientationEvent* event, void*)
 {
@@ -420,6 +504,8 @@ extern "C"
     {
         g_FrontEnd->Start();
         emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, OnDeviceOrientation);
+        emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouchStart);
+        emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouseDown);
         EM_ASM(Module.trussRun());
     }
     // The start page's tap.
@@ -444,6 +530,22 @@ extern "C"
     EMSCRIPTEN_KEEPALIVE const char* truss_web_results()
     {
         return g_FrontEnd->CurrentResults().c_str();
+    }
+
+    // The TapToSelect setting (0 or 1; 0 before the save controller exists), and setting it.
+    EMSCRIPTEN_KEEPALIVE int truss_web_tap_select()
+    {
+        return g_FrontEnd->GetTapSelect() ? 1 : 0;
+    }
+    EMSCRIPTEN_KEEPALIVE void truss_web_set_tap_select(int on)
+    {
+        g_FrontEnd->SetTapSelect(on != 0);
+    }
+
+    // The head track of the manual run so far (docs/head-track.md; valid until the next call).
+    EMSCRIPTEN_KEEPALIVE const char* truss_web_head_track()
+    {
+        return g_FrontEnd->RecordedTrack().c_str();
     }
 
     // A WebXR session's layer to draw into (framebuffer 0: the canvas again).

@@ -25,6 +25,7 @@ constexpr float kDragDegreesPerPixel = 0.25f;
 constexpr float kKeyTurnSpeed = 90.0f; // degrees per second while an arrow key is held
 constexpr float kMaxPitch = 85.0f;
 constexpr const char* kTitle = "Truss Trainer";
+constexpr std::int64_t kResizeFrame = 10;
 
 [[noreturn]] void FailSdl(const std::string& what)
 {
@@ -116,6 +117,15 @@ struct SdlSession
         {
             FailSdl("no display");
         }
+        // Without a display SDL falls back to drivers that show nothing; that is no window, unless
+        // the user asked for such a driver.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
+        {
+            SDL_Quit();
+            throw std::runtime_error(
+                "window: no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set)");
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -166,47 +176,33 @@ struct SdlSession
 };
 
 // Turns the head from the window's input, shows each finished frame and paces the frames.
-class WindowDriver final : public HeadDriver
+class WindowFrontEnd
 {
 public:
-    WindowDriver(SdlSession& sdl, Platform::RenderDevice& device, LessonRunner& runner, WindowInput& input,
-                 const WindowOptions& options)
-        : m_Sdl(sdl), m_Device(device), m_Runner(runner), m_Input(input), m_Options(options)
+    WindowFrontEnd(SdlSession& sdl, Platform::RenderDevice& device, WindowInput& input)
+        : m_Sdl(sdl), m_Device(device), m_Input(input)
     {
         m_LastTitle = m_FrameStart = SDL_GetPerformanceCounter();
     }
 
-    bool Pose(double time, Platform::Quat& rotation) override
+    // The head's rotation after `dt` seconds of the arrow keys.
+    Platform::Quat Turn(float dt)
     {
-        (void)time;
-        if (m_Frame > 0)
-        {
-            Show();
-        }
-        if (m_Options.frames > 0 && m_Frame >= m_Options.frames)
-        {
-            return false;
-        }
-        if (!PumpEvents())
-        {
-            return false;
-        }
-        const float dt = 1.0f / static_cast<float>(LessonRunner::kFramesPerSecond);
         m_Yaw += (m_Right - m_Left) * kKeyTurnSpeed * dt;
         m_Pitch += (m_Down - m_Up) * kKeyTurnSpeed * dt;
         m_Pitch = std::clamp(m_Pitch, -kMaxPitch, kMaxPitch);
-        rotation = Platform::FromEuler({m_Pitch, m_Yaw, 0.0f});
-        if (m_Frame == m_Options.screenshotAt)
-        {
-            TakeScreenshot();
-        }
-        ++m_Frame;
-        return true;
+        return Platform::FromEuler({m_Pitch, m_Yaw, 0.0f});
     }
-
-private:
-    // Presents the frame that was just stepped, paces to 60 frames a second, updates the title.
-    void Show()
+    // The screenshot key was pressed since the last call.
+    bool TakeScreenshotRequest()
+    {
+        const bool requested = m_ScreenshotRequested;
+        m_ScreenshotRequested = false;
+        return requested;
+    }
+    // Presents the frame that was just stepped, waits for the rest of its 1/60 s and updates the
+    // title; returns the seconds since the previous frame was shown (at most 0.1).
+    float Show()
     {
         std::int32_t w = 0;
         std::int32_t h = 0;
@@ -216,27 +212,28 @@ private:
         const std::uint64_t frequency = SDL_GetPerformanceFrequency();
         const std::uint64_t frameTicks =
             frequency / static_cast<std::uint64_t>(LessonRunner::kFramesPerSecond);
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        if (now - m_FrameStart < frameTicks)
+        const std::uint64_t shown = SDL_GetPerformanceCounter();
+        if (shown - m_FrameStart < frameTicks)
         {
-            const std::uint64_t waitMs = (frameTicks - (now - m_FrameStart)) * 1000 / frequency;
-            SDL_Delay(static_cast<std::uint32_t>(waitMs));
+            SDL_Delay(static_cast<std::uint32_t>((frameTicks - (shown - m_FrameStart)) * 1000 / frequency));
         }
-        m_FrameStart = SDL_GetPerformanceCounter();
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - m_FrameStart) / static_cast<double>(frequency);
+        m_FrameStart = now;
         ++m_FramesShown;
-        if (m_FrameStart - m_LastTitle >= frequency)
+        if (now - m_LastTitle >= frequency)
         {
             const double fps = static_cast<double>(m_FramesShown) * static_cast<double>(frequency) /
-                               static_cast<double>(m_FrameStart - m_LastTitle);
+                               static_cast<double>(now - m_LastTitle);
             const std::string title = std::string(kTitle) + " - " +
                                       std::to_string(static_cast<int>(fps + 0.5)) + " fps" +
                                       (m_Device.View().m_Stereo ? " - stereo" : "");
             SDL_SetWindowTitle(m_Sdl.window, title.c_str());
-            m_LastTitle = m_FrameStart;
+            m_LastTitle = now;
             m_FramesShown = 0;
         }
+        return static_cast<float>(std::min(elapsed, 0.1));
     }
-
     // False when the window was closed.
     bool PumpEvents()
     {
@@ -278,6 +275,7 @@ private:
         return true;
     }
 
+private:
     void OnKey(const SDL_KeyboardEvent& key)
     {
         const bool down = key.type == SDL_KEYDOWN;
@@ -309,7 +307,7 @@ private:
         case Platform::KeyCode::F12:
             if (down && key.repeat == 0)
             {
-                TakeScreenshot();
+                m_ScreenshotRequested = true;
             }
             break;
         default:
@@ -317,29 +315,10 @@ private:
         }
     }
 
-    void TakeScreenshot()
-    {
-        CorvaneScreenshotter* screenshotter = nullptr;
-        try
-        {
-            screenshotter = FindInScene<CorvaneScreenshotter>(m_Runner.GetScene());
-        }
-        catch (const std::logic_error&)
-        {
-            return; // the lesson scene is being replaced
-        }
-        if (screenshotter)
-        {
-            screenshotter->SaveImageAtRectTransform();
-        }
-    }
-
     SdlSession& m_Sdl;
     Platform::RenderDevice& m_Device;
-    LessonRunner& m_Runner;
     WindowInput& m_Input;
-    const WindowOptions& m_Options;
-    std::int64_t m_Frame = 0;
+    bool m_ScreenshotRequested = false;
     float m_Yaw = 0.0f;
     float m_Pitch = 0.0f;
     float m_Up = 0.0f;
@@ -349,6 +328,31 @@ private:
     std::uint64_t m_FrameStart = 0;
     std::uint64_t m_LastTitle = 0;
     std::int64_t m_FramesShown = 0;
+};
+
+// Asks the lesson's screenshotter for a picture of the next rendering.
+void TakeScreenshot(LessonRunner& runner)
+{
+    try
+    {
+        if (CorvaneScreenshotter* screenshotter = FindInScene<CorvaneScreenshotter>(runner.GetScene()))
+        {
+            screenshotter->SaveImageAtRectTransform();
+        }
+    }
+    catch (const std::logic_error&)
+    {
+        // The lesson scene is being replaced: no picture.
+    }
+}
+
+// Deactivates the device however the window's run ends.
+struct ActiveDevice
+{
+    explicit ActiveDevice(Platform::RenderDevice& device) { device.MakeActive(); }
+    ~ActiveDevice() { Platform::RenderDevice::Deactivate(); }
+    ActiveDevice(const ActiveDevice&) = delete;
+    ActiveDevice& operator=(const ActiveDevice&) = delete;
 };
 } // namespace
 
@@ -362,31 +366,56 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             Platform::Files::SetPersistentDataPath(options.dataDir);
         }
         SdlSession sdl(options);
+        Platform::RenderDevice device({options.contentDir, {}});
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        sdl.DrawableSize(w, h);
+        device.SetViewSize(w, h);
+        device.View().m_Stereo = options.stereo;
+        const ActiveDevice active(device);
         LessonRunner runner(options.contentDir);
         runner.SetDiagnosticOutput(&err);
-        runner.Start();
         auto input = std::make_unique<WindowInput>();
-        WindowInput& inputRef = *input;
+        WindowFrontEnd window(sdl, device, *input);
+
+        // The start-up is shown as it runs: the opening fade included.
+        runner.BeginStart();
         runner.GetWorld().GetInput().SetSource(std::move(input));
+        float dt = 1.0f / static_cast<float>(LessonRunner::kFramesPerSecond);
+        while (!runner.StepStart(dt))
         {
-            Platform::RenderDevice device({options.contentDir, {}});
-            std::int32_t w = 0;
-            std::int32_t h = 0;
-            sdl.DrawableSize(w, h);
-            device.SetViewSize(w, h);
-            device.View().m_Stereo = options.stereo;
-            device.MakeActive();
-            WindowDriver driver(sdl, device, runner, inputRef, options);
-            try
+            dt = window.Show();
+            if (!window.PumpEvents())
             {
-                runner.Run(driver);
+                return 0;
             }
-            catch (...)
+        }
+        double time = 0.0;
+        for (std::int64_t frame = 0; options.frames == 0 || frame < options.frames; ++frame)
+        {
+            if (!window.PumpEvents())
             {
-                Platform::RenderDevice::Deactivate();
-                throw;
+                break;
             }
-            Platform::RenderDevice::Deactivate();
+            if (options.resizeTo && frame == kResizeFrame)
+            {
+                SDL_SetWindowSize(sdl.window, options.resizeTo->width, options.resizeTo->height);
+            }
+            const Platform::Quat rotation = window.Turn(dt);
+            if (window.TakeScreenshotRequest() || frame == options.screenshotAt)
+            {
+                TakeScreenshot(runner);
+            }
+            if (!runner.StepLesson(time, dt, rotation))
+            {
+                break;
+            }
+            time += dt;
+            dt = window.Show();
+        }
+        if (const std::string error = runner.GetFirstError(); !error.empty())
+        {
+            throw std::runtime_error("the lesson reported an error: " + error);
         }
         return 0;
     }

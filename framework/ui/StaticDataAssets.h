@@ -11,7 +11,7 @@
 #include "platform/anim/AnimationCurve.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/ui/ColourBlock.h"
 #include "platform/ui/Widgets.h"

@@ -17,6 +17,8 @@
 // Enumerations: REFLECT_ENUM(registry, "Corvane::LoopEventType", LoopEventType, Paused, Resumed).
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -57,20 +59,19 @@ public:
 class FieldInfo
 {
 public:
-    // Returns the address of the field inside an instance of the type that describes it.
-    using Accessor = void* (*)(void* owner);
-    FieldInfo(std::string name, Accessor address, const FieldCodec* codec)
-        : m_Name(std::move(name)), m_Address(address), m_Codec(codec)
+    // `offset`: where the field lies inside an instance of the type that describes it.
+    FieldInfo(std::string name, std::ptrdiff_t offset, const FieldCodec* codec)
+        : m_Name(std::move(name)), m_Offset(offset), m_Codec(codec)
     {
     }
     const std::string& GetName() const { return m_Name; }
     const FieldCodec& GetCodec() const { return *m_Codec; }
-    void* Address(void* owner) const { return m_Address(owner); }
-    const void* Address(const void* owner) const { return m_Address(const_cast<void*>(owner)); }
+    void* Address(void* owner) const { return static_cast<char*>(owner) + m_Offset; }
+    const void* Address(const void* owner) const { return static_cast<const char*>(owner) + m_Offset; }
 
 private:
     std::string m_Name;
-    Accessor m_Address;
+    std::ptrdiff_t m_Offset;
     const FieldCodec* m_Codec;
 };
 
@@ -177,11 +178,16 @@ struct FieldTraits<Member>
     using Owner = C;
     using Value = M;
     static_assert(!std::is_function_v<M>, "a field is a data member; describe functions as operations");
-    // `T` is the described type, which may be derived from the owner of the member.
+    // The byte offset of the member inside a `T`, the described type, which may be derived from
+    // the owner of the member. In the Itanium C++ ABI (GCC, Clang, Emscripten) a pointer to a data
+    // member is that offset; the conversion to `M T::*` adds the offset of the owner inside `T`.
+    // Reading it once here saves every field access an indirect call.
     template <class T>
-    static void* Address(void* owner)
+    static std::ptrdiff_t Offset()
     {
-        return &(static_cast<T*>(owner)->*Member);
+        M T::*member = Member;
+        static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "a data member pointer is an offset");
+        return std::bit_cast<std::ptrdiff_t>(member);
     }
 };
 
@@ -264,7 +270,7 @@ public:
         if (m_Type)
         {
             RequireNewName(name);
-            m_Type->m_Fields.emplace_back(std::move(name), &Traits::template Address<T>,
+            m_Type->m_Fields.emplace_back(std::move(name), Traits::template Offset<T>(),
                                           &CodecFor<typename Traits::Value>());
         }
         return *this;

@@ -7,7 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Platform

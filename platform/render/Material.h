@@ -8,7 +8,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 
 namespace Platform

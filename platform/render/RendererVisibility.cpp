@@ -24,7 +24,8 @@ std::unordered_map<InstanceId, RendererVisibility::State>& RendererVisibility::V
 
 bool RendererVisibility::IsVisible(const Renderer& renderer)
 {
-    return Visible().count(renderer.GetInstanceId()) != 0;
+    const auto found = Visible().find(renderer.GetInstanceId());
+    return found != Visible().end() && found->second.visible;
 }
 
 bool RendererVisibility::Sees(const Camera& camera, const Vec3& worldPoint)
@@ -103,34 +104,45 @@ void RendererVisibility::Update(World& world, const std::vector<Camera*>& camera
         {
             seen = cameras[c]->DrawsLayer(object.GetLayer()) && volumes[c].Intersects(centre, radius);
         }
-        if (!seen)
-        {
-            continue; // visible entries not seen this frame are dropped below
-        }
-        const auto it = visible.find(renderer->GetInstanceId());
+        // Every enabled renderer has an entry from its first pass on, seen or not, so that
+        // coming into view later allocates nothing; the entry goes when the renderer does.
+        auto it = visible.find(renderer->GetInstanceId());
         if (it == visible.end())
         {
-            visible.emplace(renderer->GetInstanceId(), State{Ref<SceneObject>(&object), &world, frame});
-            Notify(object, true);
+            it = visible
+                     .emplace(renderer->GetInstanceId(),
+                              State{Ref<Renderer>(renderer), Ref<SceneObject>(&object), &world, 0, false})
+                     .first;
         }
-        else
+        if (!seen)
         {
-            it->second.seenFrame = frame;
+            continue; // visible entries not seen this frame turn invisible below
+        }
+        it->second.seenFrame = frame;
+        if (!it->second.visible)
+        {
+            it->second.visible = true;
+            Notify(object, true);
         }
     }
     for (auto it = visible.begin(); it != visible.end();)
     {
-        if (it->second.world != &world || it->second.seenFrame == frame)
+        State& state = it->second;
+        if (state.world != &world)
         {
             ++it;
             continue;
         }
-        SceneObject* object = it->second.object.Get();
-        it = visible.erase(it);
-        if (object)
+        const bool gone = !state.renderer;
+        if (state.visible && state.seenFrame != frame)
         {
-            Notify(*object, false);
+            state.visible = false;
+            if (SceneObject* object = state.object.Get())
+            {
+                Notify(*object, false);
+            }
         }
+        it = gone ? visible.erase(it) : std::next(it);
     }
 }
 

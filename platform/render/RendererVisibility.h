@@ -43,9 +43,11 @@ public:
 private:
     struct State
     {
+        Ref<Renderer> renderer;
         Ref<SceneObject> object;
         World* world = nullptr;
         std::uint64_t seenFrame = 0;
+        bool visible = false;
     };
     static void Notify(SceneObject& object, bool visible);
     static std::unordered_map<InstanceId, State>& Visible();

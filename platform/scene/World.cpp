@@ -430,8 +430,9 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
 {
     // Mark the trees as part of the world and register their components, then create every
     // component before enabling any, so that OnEnable can rely on its neighbours' OnCreate
-    // (across every root of a scene file).
-    std::vector<SceneComponent*> components;
+    // (across every root of a scene file). The trees' components are the ones registered here,
+    // the end of the world's list: a slot that reads null went away during a call.
+    const std::size_t first = m_Components.size();
     std::vector<SceneObject*> stack;
     for (SceneObject* root : roots)
     {
@@ -446,7 +447,6 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
             {
                 c->m_Object = o;
                 RegisterComponent(*c);
-                components.push_back(c.get());
             }
             for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
             {
@@ -454,18 +454,23 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
             }
         }
     }
-    for (SceneComponent* c : components)
+    const std::size_t last = m_Components.size();
+    for (std::size_t i = first; i < last; ++i)
     {
-        if (c->m_Object->m_ActiveInHierarchy && !c->m_Created && !c->IsDestroyRequested())
+        SceneComponent* c = m_Components[i];
+        if (c && c->m_Object->m_ActiveInHierarchy && !c->m_Created && !c->IsDestroyRequested())
         {
             c->m_Created = true;
             c->m_CreatedFrame = m_Time.frameCount;
             Guarded(*c, "OnCreate", [c] { c->OnCreate(); });
         }
     }
-    for (SceneComponent* c : components)
+    for (std::size_t i = first; i < last; ++i)
     {
-        UpdateNotification(*c);
+        if (SceneComponent* c = m_Components[i])
+        {
+            UpdateNotification(*c);
+        }
     }
 }
 

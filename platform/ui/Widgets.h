@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -20,6 +20,7 @@ class SceneObject;
 class Sprite final : public DataAsset
 {
 public:
+    // Written with the textures, in platform/render/SpriteDescription.cpp.
     static void Describe(TypeRegistry& registry);
 
     std::string m_Texture; // path of the image file, relative to the content folder

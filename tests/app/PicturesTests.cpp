@@ -380,6 +380,12 @@ TEST(RenderCommand, WritesAPictureAtATimeAndANumberedSequence)
         RunShell(Trainer("render --every 20 --size 64x36 --stereo --out '" + (folder / "seq").string() + "'"))
             .exitCode,
         0);
+    ASSERT_EQ(RunShell(Trainer("render --at 30 --size 64x36 --gaze '" + std::string(TRUSS_TEST_DATA_DIR) +
+                               "/trainee.headtrack' --out '" + (folder / "replayed.png").string() + "'"))
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadPng(folder / "replayed.png").width, 64) << "a replayed track is pictured too";
+
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder / "seq"))
     {
@@ -449,8 +455,8 @@ TEST(RenderCommand, BoardPictureBesideTheUnchangedBoard)
     fs::remove(Scratch("pictured.txt"));
 }
 
-// The desktop window on a virtual X display: it opens, draws, its screenshot key saves a picture
-// into the album, and it closes with exit 0.
+// The desktop window on a virtual X display: it opens, draws, is resized, its screenshot key
+// saves a picture of the new size into the album, and it closes with exit 0.
 TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
 {
     const fs::path pictures = Scratch("window-pictures");
@@ -458,7 +464,7 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
     fs::create_directories(pictures);
     const Outcome o =
         RunShell("XDG_PICTURES_DIR='" + pictures.string() + "' xvfb-run -a -s '-screen 0 1024x768x24' " +
-                 Trainer("window --size 640x360 --frames 90 --screenshot-at 45"));
+                 Trainer("window --size 640x360 --resize 720x400 --frames 90 --screenshot-at 45"));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(pictures / "Truss"))
@@ -469,10 +475,19 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
     EXPECT_EQ(files[0].filename().string().rfind("Screenshot_", 0), 0u);
     EXPECT_EQ(files[0].extension(), ".png");
     const Platform::DecodedImage shot = ReadPng(files[0]);
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 360);
+    EXPECT_EQ(shot.width, 720) << "the view follows the window's new size";
+    EXPECT_EQ(shot.height, 400);
     EXPECT_TRUE(LooksRendered(shot));
     fs::remove_all(pictures);
+}
+
+TEST(DesktopWindow, WithoutADisplayItSaysSo)
+{
+    const Outcome o =
+        RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Trainer("window --frames 5"));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("truss-trainer: window: no display to open a window on"), std::string::npos)
+        << o.err;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "lesson/TrussPlacementController.h"
 #include "lesson/UIResultsController.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "support/Fixture.h"
 

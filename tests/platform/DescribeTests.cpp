@@ -115,6 +115,29 @@ TEST_F(DescribeType, FieldsAreNamedOnceAndAddressTheirMembers)
     EXPECT_EQ(type.FindField("m_Gap")->Address(static_cast<const void*>(&holder)), &holder.m_Gap);
 }
 
+TEST(Describe, AFieldOfASecondBaseIsFoundInsideTheDescribedType)
+{
+    struct First
+    {
+        double m_Wide = 0.0;
+    };
+    struct Second
+    {
+        float m_Far = 0.0f;
+    };
+    struct Joined : First, Second
+    {
+        int m_Own = 0;
+    };
+    auto type = TypeRegistry::Get().Record<Joined>("DescribeJoined");
+    REFLECT_FIELD(type, m_Far);
+    REFLECT_FIELD(type, m_Own);
+    const TypeInfo& info = *TypeRegistry::Get().Find<Joined>();
+    Joined joined;
+    EXPECT_EQ(info.FindField("m_Far")->Address(static_cast<void*>(&joined)), &joined.m_Far);
+    EXPECT_EQ(info.FindField("m_Own")->Address(static_cast<void*>(&joined)), &joined.m_Own);
+}
+
 TEST_F(DescribeType, AnOverloadIsPickedBySignature)
 {
     const TypeInfo& type = Described();

@@ -9,7 +9,7 @@
 // Prints one line per check and exits 1 at the first failure.
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -69,13 +69,18 @@ try {
     assert.equal(await page.evaluate(() => screen.orientation.angle), kScreenAngle);
   });
 
-  await check('one tap starts the lesson', async () => {
+  await check('one tap starts the lesson (tap selection switched on first: off by default)', async () => {
+    assert.equal(await page.isChecked('#tap-select'), false);
+    await page.check('#tap-select');
     await page.click('#go');
     await page.waitForFunction(() => window.truss.state === 'running', null, { timeout: 10000 });
     assert.equal(await page.isVisible('#start'), false);
   });
 
-  await check('the head track drives the lesson frame by frame to the same board as the native run', async () => {
+  // Chromium reports the sensor's angles to 0.1 degree, and only changes of at least that much.
+  let pageBoardText = '';
+  let nativeOfPageTrack = null;
+  await check('the head track drives the lesson frame by frame; the head follows it to the sensor\'s 0.1 degree', async () => {
     // Each frame: the sensor reports the track's rotation, the page has seen it, one frame runs.
     // A pose far off is reported first, so that every frame's reading is a change the browser
     // passes on even where the head hardly moves.
@@ -83,31 +88,58 @@ try {
       window.trussSeen = null;
       window.addEventListener('deviceorientation', (e) => { window.trussSeen = [e.alpha, e.beta, e.gamma]; });
     });
+    // Waits in the page for the reading of a pose (to the sensor's resolution).
+    const seen = async ([a, b, g]) => {
+      const near = (x, y) => Math.abs(((x - y + 540) % 360) - 180) <= 0.1 + 1e-9;
+      for (let i = 0; i < 2000; ++i) {
+        const s = window.trussSeen;
+        if (s && near(s[0], a) && near(s[1], b) && near(s[2], g)) {
+          return;
+        }
+        await new Promise((r) => setTimeout(r, 1));
+      }
+      throw new Error('the page did not see the orientation ' + [a, b, g].join(', ') + '; last ' + window.trussSeen);
+    };
     const frames = Math.round(track.endTime * 60) + 1;
     for (let k = 0; k < frames; ++k) {
       const o = orientationFor(track.sample(k / 60), kScreenAngle);
-      await cdp.send('DeviceOrientation.setDeviceOrientationOverride',
-        { alpha: (o.alpha + 180) % 360, beta: 0, gamma: 0 });
+      const far = { alpha: (o.alpha + 180) % 360, beta: 0, gamma: 0 };
+      await cdp.send('DeviceOrientation.setDeviceOrientationOverride', far);
+      await page.evaluate(seen, [far.alpha, far.beta, far.gamma]);
       await cdp.send('DeviceOrientation.setDeviceOrientationOverride', o);
-      const phase = await page.evaluate(async ([a, b, g]) => {
-        const near = (x, y) => Math.abs(x - y) < 1e-9;
-        for (let i = 0; i < 500; ++i) {
-          const s = window.trussSeen;
-          if (s && near(s[0], a) && near(s[1], b) && near(s[2], g)) {
-            return window.truss.step(1);
-          }
-          await new Promise((r) => setTimeout(r, 1));
-        }
-        throw new Error('the page did not see the orientation ' + [a, b, g].join(', ') + '; last ' + window.trussSeen);
-      }, [o.alpha, o.beta, o.gamma]);
+      await page.evaluate(seen, [o.alpha, o.beta, o.gamma]);
+      const phase = await page.evaluate(() => window.truss.step(1));
       assert.equal(phase, 2, 'the lesson stopped at frame ' + k + ': ' +
         await page.evaluate(() => window.truss.detail));
     }
-    const finalBoard = JSON.parse(await page.evaluate(() => window.truss.results()));
-    assert.deepEqual(finalBoard, native);
+    const recorded = loadHeadTrack(await page.evaluate(() => window.truss.headTrack()));
+    assert.equal(recorded.samples.length, frames);
+    let worst = 0;
+    for (let k = 0; k < frames; ++k) {
+      const [a, b] = [track.sample(k / 60), recorded.sample(k / 60)];
+      const dot = Math.abs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
+      worst = Math.max(worst, 2 * Math.acos(Math.min(1, dot)) * 180 / Math.PI);
+    }
+    // Three angles each off by up to 0.05 degree, and the start heading aligned by one reading.
+    assert.ok(worst < 0.25, 'the page\'s head is ' + worst.toFixed(3) + ' degrees off the track at worst');
+    writeFileSync(join(scratch, 'page.headtrack'), await page.evaluate(() => window.truss.headTrack()));
   });
 
-  await check('the board posted at the submission reached the server and is the native board', async () => {
+  await check('the page\'s board is, byte for byte, the native board of the head as the page turned it', async () => {
+    pageBoardText = await page.evaluate(() => window.truss.results());
+    const nativeText = execFileSync(trainer, ['--data-dir', join(scratch, 'native2'), '--json', '--gaze',
+      join(scratch, 'page.headtrack')], { encoding: 'utf8' });
+    nativeOfPageTrack = JSON.parse(nativeText);
+    assert.equal(pageBoardText, nativeText);
+    // And the trainee's result is the one of the original track: the 0.1 degree steps of the sensor
+    // move no piece (only, at most, the frame a ring fills in).
+    const board = JSON.parse(pageBoardText);
+    assert.deepEqual(board.rows, native.rows);
+    assert.deepEqual(board.scores, native.scores);
+    assert.deepEqual(board.placements.map((p) => [p.piece, p.slot]), native.placements.map((p) => [p.piece, p.slot]));
+  });
+
+  await check('the board posted at the submission reached the server and is that board', async () => {
     await page.waitForFunction(() => window.truss.posted.length > 0 && window.truss.posted.every((p) => p.status),
       null, { timeout: 10000 });
     const posted = await page.evaluate(() => window.truss.posted);
@@ -115,12 +147,12 @@ try {
     assert.equal(posted[0].status, 201);
     const stored = await (await page.request.get(server.url + 'api/results')).json();
     assert.equal(stored.length, 1);
-    // "duration" is the lesson time when the board was taken: the submission's frame here, the
-    // end of the track in the native run. Everything else must be the same.
+    // "duration" is the lesson time when the board was taken: the submission's frame for the
+    // posted board, the end of the track for the native run. Everything else is the same.
     const { duration: postedAt, ...board } = stored[0].board;
-    const { duration: nativeEnd, ...expected } = native;
+    const { duration: nativeEnd, ...expected } = nativeOfPageTrack;
     assert.deepEqual(board, expected);
-    assert.ok(postedAt > native.placements.at(-1).time && postedAt <= nativeEnd, 'posted at ' + postedAt);
+    assert.ok(postedAt > expected.placements.at(-1).time && postedAt <= nativeEnd, 'posted at ' + postedAt);
   });
 
   await check('the stereo view shows two eyes', async () => {
@@ -166,7 +198,7 @@ try {
       eyes.differ + ' of ' + eyes.samples + ' samples differ');
   });
 
-  await check('the launch count survives a reload (the save file is in IndexedDB)', async () => {
+  await check('the launch count and the settings survive a reload (the save file is in IndexedDB)', async () => {
     const readCount = () => page.evaluate(() => {
       const save = JSON.parse(Module.FS.readFile('/persistent/save.dat', { encoding: 'utf8' }));
       return save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value;
@@ -177,6 +209,7 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.truss && window.truss.state === 'ready', null, { timeout: 60000 });
     assert.equal(await readCount(), first + 1);
+    assert.equal(await page.isChecked('#tap-select'), true, 'the tap selection setting is kept too');
   });
 
   await check('no script errors on the page', () => assert.deepEqual(errors, []));

@@ -197,6 +197,7 @@ TEST(ServeCommand, WhatCannotStartIsOneErrorLine)
             {})
             .files;
     ServerTesting::WriteFile(scratch.path / "blocker", "a file where the data folder would go");
+    ServerTesting::WriteFile(scratch.path / "bad-db" / "results.db", std::string(4096, 'x'));
     // A port that is taken.
     const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -218,11 +219,15 @@ TEST(ServeCommand, WhatCannotStartIsOneErrorLine)
          "there is no web build in \"" + (scratch.path / "no-web").string() +
              "\"; build it with ./scripts/web.sh"},
         {data + " " + web + " --port 70000", "--port"},
+        {data + " " + web + " --bind my-laptop", "\"my-laptop\" is not an IPv4 or IPv6 address"},
         {data + " " + web + " --cert '" + mine.certificate + "'", "--key"},
         {data + " " + web + " --cert '" + mine.certificate + "' --key '" + other.key + "'",
          "this private key does not belong"},
         {web + " --data-dir '" + (scratch.path / "blocker" / "data").string() + "'",
          "cannot make the data folder"},
+        {web + " --data-dir '" + (scratch.path / "bad-db").string() + "'",
+         (scratch.path / "bad-db" / "results.db").string() +
+             "\": cannot prepare a statement: file is not a database"},
         {data + " " + web + " --bind 127.0.0.1 --port " + port, "cannot listen on 127.0.0.1:" + port},
     };
     for (const Case& c : cases)

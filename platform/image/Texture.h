@@ -34,11 +34,17 @@ public:
     // (destX, destY); the part outside either image is skipped. False, with the pixels left as
     // they were, when nothing is drawn (no GL context: the headless run).
     bool ReadPixels(const Rect& source, std::int32_t destX, std::int32_t destY);
+
+    // How ReadPixels reads: set by the renderer that draws (RenderDevice::MakeActive), null
+    // when nothing draws.
+    using PixelReader = bool (*)(const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY);
+    static void SetPixelReader(PixelReader reader) { s_PixelReader = reader; }
     // To be called after m_Pixels changed in code, so that the drawn copy is refreshed.
     void MarkChanged() { ++m_Version; }
     std::uint64_t GetVersion() const { return m_Version; }
 
 private:
+    static inline PixelReader s_PixelReader = nullptr;
     std::uint64_t m_Version = 0;
 };
 

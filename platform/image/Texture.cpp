@@ -1,9 +1,8 @@
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 #include <algorithm>
 
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/render/RenderDevice.h"
 
 namespace Platform
 {
@@ -40,12 +39,7 @@ Colour Texture::GetPixel(std::int32_t x, std::int32_t y) const
 
 bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t destY)
 {
-    RenderDevice* device = RenderDevice::GetActive();
-    if (!device)
-    {
-        return false;
-    }
-    return device->CopyPixels(RenderTexture::GetActive(), source, *this, destX, destY);
+    return s_PixelReader && s_PixelReader(source, *this, destX, destY);
 }
 
 void RenderTexture::Describe(TypeRegistry& registry)

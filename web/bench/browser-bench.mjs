@@ -1,0 +1,136 @@
+// The browser build's figures, measured in one run against their baselines:
+//  1. The lesson benchmark's frames (bench/support/LessonBenchScenes.h) in WebAssembly in
+//     headless Chromium against the same frames of the native lesson_bench, measured now: the
+//     ratio per scene (goal: at most 2).
+//  2. The gaze logic of 200 targets (the 200-item gaze scene's frame, less a bare frame) and the
+//     page's whole main-thread frame (the program's frame call: logic, stereo drawing, present)
+//     in the running lesson, 1280 x 720 on SwiftShader, against the figures quoted for the most
+//     used web framework for phone VR in the same browser: 0.055 ms for its ray test, 0.88 ms
+//     median and 1.5 ms p95 for its main-thread frame.
+//  3. The served files' sizes, gzipped (engine: wasm + js + page; content: app.data), against
+//     that framework's 350 KB.
+//  4. Page load to the first rendered frame (median of five fresh loads), against its 0.6 s.
+//
+//   node web/bench/browser-bench.mjs [BUILD_DIR]      (default: build; needs web/ and web-bench/)
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+import { launchOptions, startServer } from '../tests/support.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const buildDir = resolve(process.argv[2] || join(root, 'build'));
+const trainer = join(buildDir, 'truss-trainer');
+for (const needed of [join(buildDir, 'web', 'app.wasm'), join(buildDir, 'web-bench', 'frame_bench.wasm'),
+  join(buildDir, 'lesson_bench')]) {
+  if (!existsSync(needed)) {
+    console.error('browser-bench: missing ' + needed + ': build with ./scripts/web.sh and cmake --build ' + buildDir);
+    process.exit(1);
+  }
+}
+const scratch = mkdtempSync(join(tmpdir(), 'truss-browser-bench-'));
+const kFrames = { 0: 20000, 1: 3000, 2: 3000 };
+const kScenes = { 0: 'BM_EmptySceneFrame', 1: 'BM_GazeItems200Frame', 2: 'BM_LessonFrame' };
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const quantile = (xs, q) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
+const kb = (bytes) => (bytes / 1024).toFixed(1) + ' KB';
+const line = (text) => console.log(text);
+
+const servers = [];
+let browser = null;
+try {
+  // --- 1. Native frames, now ------------------------------------------------------------------
+  const nativeOut = join(scratch, 'native.json');
+  execFileSync(join(buildDir, 'lesson_bench'), ['--benchmark_out=' + nativeOut, '--benchmark_out_format=json',
+    '--benchmark_min_time=0.5'], { stdio: 'ignore' });
+  const nativeJson = JSON.parse(readFileSync(nativeOut, 'utf8'));
+  const nativeMs = {};
+  for (const b of nativeJson.benchmarks) {
+    const unit = { ns: 1e-6, us: 1e-3, ms: 1 }[b.time_unit];
+    nativeMs[b.name] = b.real_time * unit;
+  }
+
+  browser = await chromium.launch(launchOptions());
+
+  // --- 1. The same frames in WebAssembly -----------------------------------------------------
+  const benchServer = await startServer(trainer, join(buildDir, 'web-bench'), join(scratch, 'bench-server'));
+  servers.push(benchServer);
+  const benchContext = await browser.newContext({ ignoreHTTPSErrors: true });
+  const benchPage = await benchContext.newPage();
+  await benchPage.goto(benchServer.url);
+  await benchPage.waitForFunction(() => window.Module && Module.trussBenchReady, null, { timeout: 60000 });
+  const wasmMs = {};
+  for (const scene of [0, 1, 2]) {
+    wasmMs[kScenes[scene]] = await benchPage.evaluate(([s, n]) => Module._truss_bench_frame_ms(s, n), [scene, kFrames[scene]]);
+  }
+  await benchContext.close();
+  line('Lesson benchmark frames, WebAssembly in headless Chromium against native (lesson_bench), this run:');
+  for (const name of Object.values(kScenes)) {
+    const ratio = wasmMs[name] / nativeMs[name];
+    line(`  ${name.padEnd(22)} wasm ${(wasmMs[name] * 1000).toFixed(2).padStart(8)} us   native ${(nativeMs[name] * 1000).toFixed(2).padStart(8)} us   ratio ${ratio.toFixed(2)}  (goal <= 2)`);
+  }
+  const gazeLogic = wasmMs.BM_GazeItems200Frame - wasmMs.BM_EmptySceneFrame;
+  line(`  gaze logic of 200 targets (gaze frame less a bare frame), wasm: ${(gazeLogic).toFixed(4)} ms   (quoted framework's ray test: 0.055-0.06 ms; ratio ${(gazeLogic / 0.055).toFixed(2)})`);
+
+  // --- 2, 4. The page: first frame, then the main-thread frame of the running lesson ----------
+  const server = await startServer(trainer, join(buildDir, 'web'), join(scratch, 'server'));
+  servers.push(server);
+  const firstFrames = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.truss && window.truss.firstFrameAt !== null, null, { timeout: 60000 });
+    firstFrames.push(await page.evaluate(() => window.truss.firstFrameAt));
+    if (i < 4) await context.close();
+    else {
+      // The last page runs the lesson: tap, then time the program's frame call per animation frame.
+      await page.waitForFunction(() => window.truss.state === 'ready', null, { timeout: 60000 });
+      await page.click('#go');
+      await page.waitForFunction(() => window.truss.state === 'running');
+      const frameMs = await page.evaluate(() => new Promise((done) => {
+        const times = [];
+        const call = Module._truss_web_frame;
+        Module._truss_web_frame = (now) => {
+          const start = performance.now();
+          call(now);
+          times.push(performance.now() - start);
+          if (times.length === 900) {
+            Module._truss_web_frame = call;
+            done(times.slice(300)); // after five seconds of warming up
+          }
+        };
+      }));
+      line('');
+      line(`The page's main-thread frame (program frame call: lesson logic, stereo drawing, present), 1280 x 720, SwiftShader, ${frameMs.length} frames:`);
+      line(`  median ${median(frameMs).toFixed(3)} ms (quoted framework: 0.88 ms; ratio ${(median(frameMs) / 0.88).toFixed(2)})   p95 ${quantile(frameMs, 0.95).toFixed(3)} ms (quoted: 1.5 ms; ratio ${(quantile(frameMs, 0.95) / 1.5).toFixed(2)})`);
+      await context.close();
+    }
+  }
+  line('');
+  line(`Navigation to the first rendered frame, headless Chromium, 5 loads: median ${median(firstFrames).toFixed(0)} ms (all: ${firstFrames.map((t) => t.toFixed(0)).join(', ')}); quoted framework: about 600 ms; ratio ${(median(firstFrames) / 600).toFixed(2)}`);
+
+  // --- 3. Sizes -------------------------------------------------------------------------------
+  const size = (file) => {
+    const bytes = readFileSync(join(buildDir, 'web', file));
+    return { raw: bytes.length, gz: gzipSync(bytes, { level: 9 }).length };
+  };
+  const files = ['app.wasm', 'app.js', 'index.html', 'start.js', 'style.css'].map((f) => [f, size(f)]);
+  const engine = files.reduce((sum, [, s]) => sum + s.gz, 0);
+  const data = size('app.data');
+  line('');
+  line('Served files (gzip -9):');
+  for (const [f, s] of files) line(`  ${f.padEnd(11)} ${kb(s.raw).padStart(10)}  gzip ${kb(s.gz).padStart(9)}`);
+  line(`  engine (wasm + js + page) gzip ${kb(engine)} (quoted framework's library: 350 KB; ratio ${(engine / (350 * 1024)).toFixed(2)})`);
+  line(`  content (app.data: scenes, assets, textures, bundles, font) ${kb(data.raw)}, gzip ${kb(data.gz)}`);
+} finally {
+  if (browser) await browser.close();
+  for (const s of servers) await s.stop();
+  rmSync(scratch, { recursive: true, force: true });
+}
