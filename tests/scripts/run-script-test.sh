@@ -13,6 +13,12 @@ clone="$scratch/clone"
 mkdir -p "$clone/scripts" "$clone/build" "$scratch/bin" "$scratch/caller"
 cp "$source_dir/scripts/run.sh" "$source_dir/scripts/setup.sh" "$clone/scripts/"
 ln -s "$program" "$clone/build/truss-trainer"
+# What the browser build's set-up fetches, present already: this test is about the packages.
+mkdir -p "$scratch/web-cache/src/zlib-1/lib" "$scratch/web-cache/src/libzip-1/lib" "$clone/web/node_modules"
+touch "$scratch/web-cache/src/zlib-1/zlib.h" "$scratch/web-cache/src/libzip-1/lib/zip.h"
+echo "{}" >"$clone/web/package-lock.json"
+cp "$clone/web/package-lock.json" "$clone/web/node_modules/.package-lock.json"
+cp "$clone/web/package-lock.json" "$clone/web/node_modules/.lock-installed"
 
 cat > "$scratch/bin/dpkg-query" <<'STUB'
 #!/bin/sh
@@ -41,7 +47,7 @@ chmod +x "$scratch/bin/"*
 fail() { echo "run-script-test: $*" >&2; exit 1; }
 
 cd "$scratch/caller"
-DEBIAN_FRONTEND=noninteractive PATH="$scratch/bin:$PATH" \
+DEBIAN_FRONTEND=noninteractive TRUSS_WEB_CACHE="$scratch/web-cache" PATH="$scratch/bin:$PATH" \
   "$clone/scripts/run.sh" --json --data-dir data >out.json 2>err.txt || fail "run.sh failed: $(cat err.txt)"
 
 [ "$(head -c 1 out.json)" = "{" ] || fail "standard output is not the JSON results: $(head -c 200 out.json)"
