@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version of the lesson into build/web/ (the page, app.js, app.wasm and the
-# content in app.data), the folder `truss-trainer serve` serves. Installs what it needs first.
+# content in app.data), the folder `truss-trainer serve` serves, and the browser benchmark's
+# page into build/web-bench/. Installs what it needs first. TRUSS_BUILD_DIR names another
+# build folder than build/.
 #
 # zlib and libzip (the content bundles are zip archives) are compiled with emcc from Debian's
 # source packages, which `scripts/setup.sh --web` fetches into a cache folder; the compiled libraries
@@ -44,11 +46,12 @@ if [ ! -f "$prefix/lib/libzip.a" ]; then
   rm -rf "$work"
 fi
 
-out="$PWD/build/web"
-cmake -S app/web -B build/web-build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+build="${TRUSS_BUILD_DIR:-build}"
+out="$(realpath -m "$build")/web"
+cmake -S app/web -B "$build/web-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
   -DTRUSS_WEB_DEPS="$prefix" -DTRUSS_WEB_OUTPUT="$out" >/dev/null
-cmake --build build/web-build -j4
+cmake --build "$build/web-build" -j4
 # The hand-written page and its scripts.
 cp web/index.html web/start.js web/style.css "$out/"
 echo "web: built $out"

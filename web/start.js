@@ -100,6 +100,15 @@
       const o = pose.transform.orientation;
       Module._truss_web_viewer_pose(-o.x, -o.y, o.z, o.w);
     }
+    // The layer's framebuffer, under a name the program's GL calls know.
+    const layer = session.renderState.baseLayer;
+    if (layer.framebuffer && !layer.framebuffer.name) {
+      const id = GL.getNewId(GL.framebuffers);
+      layer.framebuffer.name = id;
+      GL.framebuffers[id] = layer.framebuffer;
+    }
+    Module._truss_web_xr_target(layer.framebuffer ? layer.framebuffer.name : 0,
+      layer.framebufferWidth, layer.framebufferHeight);
     Module._truss_web_frame(now);
     session.requestAnimationFrame(xrFrame);
   }
@@ -153,6 +162,7 @@
     page.xrSession = session;
     session.addEventListener('end', function () {
       page.xrSession = null;
+      Module._truss_web_xr_target(0, 0, 0);
       requestAnimationFrame(frame);
     });
     session.requestAnimationFrame(xrFrame);

@@ -157,6 +157,8 @@ try {
 
   await check('the stereo view shows two eyes', async () => {
     const file = join(scratch, 'stereo.png');
+    // The view alone, without the line at the bottom that says the results were sent.
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
     await page.screenshot({ path: file });
     const eyes = await page.evaluate(async (png) => {
       const image = new Image();

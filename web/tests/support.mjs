@@ -63,6 +63,7 @@ export function loadHeadTrack(text) {
     endTime: samples[samples.length - 1].time,
     // The sample at `time`; recordings have one per frame, so no blending is needed here.
     sample(time) {
+      if (samples[cursor].time > time + 1e-9) cursor = 0;
       while (cursor + 1 < samples.length && samples[cursor + 1].time <= time + 1e-9) ++cursor;
       if (Math.abs(samples[cursor].time - time) > 1e-6) {
         throw new Error('the track has no sample at ' + time + ' s: the browser tests replay recordings');
