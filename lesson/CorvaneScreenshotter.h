@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/render/Camera.h"
 #include "platform/image/Texture.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneComponent.h"
 
 class CorvaneScreenshotter : public Platform::SceneComponent

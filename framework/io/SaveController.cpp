@@ -12,8 +12,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
-#include "platform/reflect/JsonText.h"
 #include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/image/Texture.h"
 #include "platform/scene/SceneObject.h"
 
 using namespace Platform;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
-#include "platform/render/Camera.h"
 #include "platform/image/Texture.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
