@@ -13,38 +13,18 @@
 #include "app/HeadTrack.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
+#include "app/Pictures.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
+#include "app/window/DesktopWindow.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/Schema.h"
+#include "platform/render/HeadlessContext.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace TrussTrainer
 {
-
-namespace
-{
-// Replays a recorded head track; the run ends after its last sample.
-class TrackPlayer final : public HeadDriver
-{
-public:
-    explicit TrackPlayer(const HeadTrack& track) : m_Track(track) {}
-    bool Pose(double time, Platform::Quat& rotation) override
-    {
-        if (time > m_Track.GetEndTime() + 1e-9)
-        {
-            return false;
-        }
-        rotation = m_Track.Sample(time);
-        return true;
-    }
-
-private:
-    const HeadTrack& m_Track;
-};
-
-} // namespace
 
 int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -90,7 +70,7 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
         LessonResults results;
         if (track)
         {
-            TrackPlayer player(*track);
+            HeadTrackPlayer player(*track);
             results = runner.Run(player, options.recordFile.empty() ? nullptr : &recorded);
         }
         else
@@ -101,6 +81,11 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
         if (!options.recordFile.empty())
         {
             recorded.Save(options.recordFile);
+        }
+        if (!options.boardPng.empty())
+        {
+            Platform::HeadlessContext context;
+            WriteBoardPicture(runner, options.contentDir, options.boardPng);
         }
         out << (options.json ? FormatJson(results) : FormatBoard(results));
         return 0;
@@ -217,6 +202,38 @@ int RunApp(int argc, char** argv)
     std::vector<std::string> files;
     CLI::App* validate = app.add_subcommand("validate", "Check scene and asset files");
     validate->add_option("files", files, "Scene and asset files")->required();
+    app.add_option("--board-png", lesson.boardPng,
+                   "Write a picture of the results board to FILE after the run");
+
+    RenderOptions render;
+    std::string renderSize;
+    CLI::App* renderCommand = app.add_subcommand(
+        "render", "Write pictures of the run (the built-in trainee or --gaze) without a display");
+    renderCommand->add_option("--at", render.at, "Lesson time of the picture, in seconds")
+        ->check(CLI::NonNegativeNumber);
+    renderCommand
+        ->add_option("--every", render.every, "A numbered picture every SECONDS, into the folder --out")
+        ->check(CLI::PositiveNumber);
+    renderCommand->add_option("--out", render.out, "The PNG file (--at) or folder (--every)")->required();
+    renderCommand->add_option("--size", renderSize, "Picture size WxH (default 960x540)");
+    renderCommand->add_flag("--stereo", render.stereo, "Both eyes side by side, as in the viewer");
+    renderCommand->add_option("--gaze", render.gazeFile, "Replay a recorded head track");
+    renderCommand->add_option("--data-dir", render.dataDir, "Folder of the save file");
+
+    WindowOptions window;
+    std::string windowSize;
+    CLI::App* windowCommand = app.add_subcommand("window", "Run the lesson in a desktop window");
+    windowCommand->add_option("--size", windowSize, "Window size WxH (default 1280x720)");
+    windowCommand->add_flag("--stereo", window.stereo, "Start in the stereo view (F5 toggles it)");
+    windowCommand->add_option("--data-dir", window.dataDir, "Folder of the save file");
+    // For tests: quit after N frames, press the screenshot key on frame K, resize on frame 10.
+    windowCommand->add_option("--frames", window.frames)->group("")->check(CLI::PositiveNumber);
+    windowCommand->add_option("--screenshot-at", window.screenshotAt)
+        ->group("")
+        ->check(CLI::NonNegativeNumber);
+    std::string windowResize;
+    windowCommand->add_option("--resize", windowResize)->group("");
+
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
     const ServeCommand serve(app);
@@ -236,6 +253,32 @@ int RunApp(int argc, char** argv)
     if (serve.Parsed())
     {
         return serve.Run(std::cout, std::cerr);
+    }
+    try
+    {
+        if (renderCommand->parsed())
+        {
+            render.contentDir = contentDir;
+            render.dataDir = render.dataDir.empty() ? lesson.dataDir : render.dataDir;
+            render.size = renderSize.empty() ? render.size : ParsePictureSize(renderSize);
+            return RunRender(render, std::cout, std::cerr);
+        }
+        if (windowCommand->parsed())
+        {
+            window.contentDir = contentDir;
+            window.dataDir = window.dataDir.empty() ? lesson.dataDir : window.dataDir;
+            window.size = windowSize.empty() ? window.size : ParsePictureSize(windowSize);
+            if (!windowResize.empty())
+            {
+                window.resizeTo = ParsePictureSize(windowResize);
+            }
+            return RunWindow(window, std::cout, std::cerr);
+        }
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::cerr << "truss-trainer: " << e.what() << "\n";
+        return 1;
     }
     if (schema->parsed())
     {

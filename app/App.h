@@ -26,6 +26,7 @@ struct LessonOptions
     std::string dataDir;    // the persistent data folder (save file); empty: the user's data folder
     bool progress = false;  // show the streaming progress line (on a terminal)
     bool bootStats = false; // report the start-up's frames and wall time on `err`
+    std::string boardPng;   // write a picture of the results board here after the run
 };
 
 // The main job: boots the application headless, counts the launch in the save file, runs the

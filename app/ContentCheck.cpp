@@ -108,9 +108,34 @@ std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
     return files;
 }
 
-void CheckContent(const std::string& contentDir, const std::string& streamingAssets)
+void CheckedContent::ServeScenes(Platform::SceneManager& scenes) const
+{
+    for (const SceneDocument& scene : m_Scenes)
+    {
+        if (!scenes.IsRegistered(scene.name))
+        {
+            continue;
+        }
+        scenes.RegisterSceneSource(
+            scene.name,
+            [held = scene.document, file = scene.file]() -> Platform::Json
+            {
+                if (!held->has_value())
+                {
+                    return Platform::SceneLoader::ReadJsonFile(file);
+                }
+                Platform::Json document = std::move(**held);
+                held->reset();
+                return document;
+            },
+            scene.file);
+    }
+}
+
+CheckedContent CheckContent(const std::string& contentDir, const std::string& streamingAssets)
 {
     RegisterAllTypes();
+    CheckedContent checked;
     try
     {
         Platform::World world;
@@ -130,8 +155,11 @@ void CheckContent(const std::string& contentDir, const std::string& streamingAss
         std::set<std::string> shippedScenes;
         for (const std::string& file : SceneFiles(std::filesystem::path(contentDir) / "scenes"))
         {
-            Platform::SceneLoader::Prepare(world, Platform::SceneLoader::ReadJsonFile(file), file);
+            auto document =
+                std::make_shared<std::optional<Platform::Json>>(Platform::SceneLoader::ReadJsonFile(file));
+            Platform::SceneLoader::Prepare(world, **document, file);
             shippedScenes.insert(SceneNameOf(file));
+            checked.m_Scenes.push_back({SceneNameOf(file), file, std::move(document)});
         }
         std::map<std::string, Platform::ContentBundle*> bundles;
         for (const Record& record : records)
@@ -185,6 +213,7 @@ void CheckContent(const std::string& contentDir, const std::string& streamingAss
     {
         throw std::runtime_error(e.what());
     }
+    return checked;
 }
 
 } // namespace TrussTrainer

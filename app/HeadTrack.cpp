@@ -1,10 +1,11 @@
 #include "app/HeadTrack.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace TrussTrainer
 {
@@ -13,16 +14,86 @@ namespace
 {
 constexpr const char* kHeader = "# truss-trainer head track: time qx qy qz qw";
 constexpr double kSameTime = 1e-9;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// How much of a bad line or token an error message shows.
+constexpr std::size_t kExcerptLength = 40;
 
-std::string Trim(const std::string& s)
+bool IsBlank(char c)
 {
-    const auto begin = s.find_first_not_of(" \t\r");
-    if (begin == std::string::npos)
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
     {
-        return {};
+        s.remove_prefix(1);
     }
-    const auto end = s.find_last_not_of(" \t\r");
-    return s.substr(begin, end - begin + 1);
+    while (!s.empty() && IsBlank(s.back()))
+    {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The next field separated by spaces or tabs; empty at the end of the line.
+std::string_view NextField(std::string_view& rest)
+{
+    std::size_t begin = 0;
+    while (begin < rest.size() && IsBlank(rest[begin]))
+    {
+        ++begin;
+    }
+    std::size_t end = begin;
+    while (end < rest.size() && !IsBlank(rest[end]))
+    {
+        ++end;
+    }
+    const std::string_view field = rest.substr(begin, end - begin);
+    rest.remove_prefix(end);
+    return field;
+}
+
+// A short excerpt of text from the file for a message, in quotes: bytes other than printable
+// ASCII are written as \xNN, and a long text is cut with "..." and its length.
+std::string Quote(std::string_view text)
+{
+    std::string out = "\"";
+    const std::string_view shown = text.substr(0, kExcerptLength);
+    for (const char c : shown)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    out += '"';
+    if (shown.size() < text.size())
+    {
+        out.insert(out.size() - 1, "...");
+        out += " (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
+}
+
+// A decimal number as the format writes it: an optional sign, digits with an optional `.`
+// fraction, an optional exponent. Hexadecimal and other spellings are not numbers here.
+bool ReadNumber(std::string_view token, double& value)
+{
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+    {
+        token.remove_prefix(1);
+    }
+    const char* end = token.data() + token.size();
+    const auto [ptr, error] = std::from_chars(token.data(), end, value, std::chars_format::general);
+    return error == std::errc() && ptr == end && std::isfinite(value);
 }
 } // namespace
 
@@ -33,55 +104,57 @@ HeadTrack HeadTrack::Load(const std::string& path)
     {
         throw std::runtime_error(path + ": cannot open the head track");
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), path);
+    std::string text;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+    {
+        throw std::runtime_error(path + ": cannot read the head track");
+    }
+    return Parse(text, path);
 }
 
 HeadTrack HeadTrack::Parse(const std::string& text, const std::string& name)
 {
     HeadTrack track;
-    std::istringstream lines(text);
-    std::string raw;
+    std::string_view rest = text;
+    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    {
+        rest.remove_prefix(kByteOrderMark.size());
+    }
     int lineNumber = 0;
-    while (std::getline(lines, raw))
+    while (!rest.empty())
     {
         ++lineNumber;
-        const std::string line = Trim(raw);
+        const std::size_t newline = rest.find('\n');
+        const std::string_view line = Trim(rest.substr(0, newline));
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         if (line.empty() || line[0] == '#')
         {
             continue;
         }
         auto fail = [&](const std::string& what)
         { throw std::runtime_error(name + ":" + std::to_string(lineNumber) + ": " + what); };
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
+        std::string_view fields = line;
         double values[5];
         for (double& v : values)
         {
-            std::string token;
-            if (!(fields >> token))
+            const std::string_view token = NextField(fields);
+            if (token.empty())
             {
-                fail("expected five numbers \"time qx qy qz qw\", got \"" + line + "\"");
+                fail("expected five numbers \"time qx qy qz qw\", got " + Quote(line));
             }
-            std::size_t used = 0;
-            try
+            if (!ReadNumber(token, v))
             {
-                v = std::stod(token, &used);
-            }
-            catch (const std::exception&)
-            {
-                used = 0;
-            }
-            if (used != token.size() || !std::isfinite(v))
-            {
-                fail("expected a finite number, got \"" + token + "\"");
+                fail("expected a finite number, got " + Quote(token));
             }
         }
-        std::string extra;
-        if (fields >> extra)
+        if (!NextField(fields).empty())
         {
-            fail("expected five numbers \"time qx qy qz qw\", got more: \"" + line + "\"");
+            fail("expected five numbers \"time qx qy qz qw\", got more: " + Quote(line));
         }
         const double time = values[0];
         if (time < 0.0)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadDriver.h"
 #include "platform/core/Math.h"
 
 namespace TrussTrainer
@@ -39,6 +40,25 @@ public:
 private:
     std::vector<HeadSample> m_Samples; // strictly increasing times
     mutable std::size_t m_Cursor = 0;  // replay moves forward; remembered to keep lookups short
+};
+
+// Replays a recorded head track; the run ends after its last sample.
+class HeadTrackPlayer final : public HeadDriver
+{
+public:
+    explicit HeadTrackPlayer(const HeadTrack& track) : m_Track(track) {}
+    bool Pose(double time, Platform::Quat& rotation) override
+    {
+        if (time > m_Track.GetEndTime() + 1e-9)
+        {
+            return false;
+        }
+        rotation = m_Track.Sample(time);
+        return true;
+    }
+
+private:
+    const HeadTrack& m_Track;
 };
 
 } // namespace TrussTrainer

@@ -21,6 +21,7 @@
 
 #include "app/HeadDriver.h"
 #include "app/HeadTrack.h"
+#include "app/ResultsBoard.h"
 #include "platform/core/Log.h"
 #include "platform/scene/World.h"
 
@@ -33,33 +34,6 @@ class StreamingBoot;
 
 namespace TrussTrainer
 {
-
-struct BoardRow
-{
-    std::string expectedTruss;
-    std::string youPlaced;
-    std::string placedOrder;
-    std::string expectedOrder;
-    std::optional<bool> location; // tick (true), cross (false) or no mark
-    std::optional<bool> order;
-};
-
-struct PlacementRecord
-{
-    std::string piece; // the piece's identifier
-    std::string slot;  // the slot's identifier
-    double time = 0.0; // lesson time of the frame it was made in
-};
-
-struct LessonResults
-{
-    std::vector<BoardRow> rows;
-    std::optional<std::string> locationScore; // as last sent to the score hooks; none before a submission
-    std::optional<std::string> orderScore;
-    std::vector<PlacementRecord> placements; // the standing placements, in order
-    std::vector<std::string> orderLabels;    // label of each placement order
-    double duration = 0.0;                   // lesson seconds run
-};
 
 // From the start of LessonRunner::Start to the lesson being interactive.
 struct BootStats
@@ -164,10 +138,5 @@ private:
     std::vector<double> m_PlacementTimes;
     std::vector<std::string> m_Errors;
 };
-
-// The board, one row per line, then both scores.
-std::string FormatBoard(const LessonResults& results);
-// The results as JSON: rows, scores, the placements with their times and the lesson's length.
-std::string FormatJson(const LessonResults& results);
 
 } // namespace TrussTrainer

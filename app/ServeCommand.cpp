@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -47,7 +50,16 @@ ServeCommand::ServeCommand(CLI::App& app)
     m_Command->add_option("--port", m_Options.port, "Port to listen on (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    m_Command->add_option("--bind", m_Options.bind, "Address to listen on (default: every interface)");
+    m_Command->add_option("--bind", m_Options.bind, "Address to listen on (default: every interface)")
+        ->check(CLI::Validator(
+            [](const std::string& text)
+            {
+                unsigned char address[sizeof(in6_addr)];
+                const bool ok = ::inet_pton(AF_INET, text.c_str(), address) == 1 ||
+                                ::inet_pton(AF_INET6, text.c_str(), address) == 1;
+                return ok ? std::string() : "\"" + text + "\" is not an IPv4 or IPv6 address";
+            },
+            "ADDRESS"));
     CLI::Option* certificate =
         m_Command
             ->add_option("--cert", m_Options.certificate, "Certificate (PEM) instead of a self-signed one")
@@ -147,23 +159,30 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
         Server::TrainerServer trainer(server);
         trainer.Start();
 
+        // Requests may already be logged from the server's threads.
+        std::ostringstream banner;
         if (addresses.empty())
         {
             addresses.push_back("127.0.0.1");
-            out << "No network address found: phones cannot reach this machine, only its own browser.\n";
+            banner << "No network address found: phones cannot reach this machine, only its own browser.\n";
         }
-        out << "Serving " << web.string() << " over HTTPS; results are kept in " << server.database.string()
-            << "\n";
-        out << "Certificate " << server.certificate.certificate << ", valid until " << info.expires
-            << ", SHA-256 " << info.fingerprint << "\n";
-        out << "Open on the phone (on the same network; accept the certificate warning once):\n";
+        banner << "Serving " << web.string() << " over HTTPS; results are kept in "
+               << server.database.string() << "\n";
+        banner << "Certificate " << server.certificate.certificate << ", valid until " << info.expires
+               << ", SHA-256 " << info.fingerprint << "\n";
+        banner << "Open on the phone (on the same network; accept the certificate warning once):\n";
         for (const std::string& address : addresses)
         {
-            out << "  " << Url(address, trainer.GetPort()) << "\n";
+            banner << "  " << Url(address, trainer.GetPort()) << "\n";
         }
-        out << Server::DrawQrCode(Url(addresses.front(), trainer.GetPort()), ::isatty(STDOUT_FILENO) == 1);
-        out << "Trainer's page: " << Url(addresses.front(), trainer.GetPort()) << "trainer\n";
-        out << "Press Ctrl+C to stop." << std::endl;
+        banner << Server::DrawQrCode(Url(addresses.front(), trainer.GetPort()), ::isatty(STDOUT_FILENO) == 1);
+        banner << "Trainer's page: " << Url(addresses.front(), trainer.GetPort()) << "trainer\n";
+        banner << "Press Ctrl+C to stop.\n";
+
+        {
+            const std::lock_guard<std::mutex> lock(logMutex);
+            out << banner.str() << std::flush;
+        }
 
         int signal = 0;
         sigwait(&stopSignals, &signal);

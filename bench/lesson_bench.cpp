@@ -1,12 +1,14 @@
-// The cost of a lesson frame. Three frames are measured in one run: a bare frame of an empty
+// The cost of a lesson frame. Four frames are measured in one run: a bare frame of an empty
 // scene (the baseline), a frame of a scene with 200 gaze-selectable items under a turning head,
-// and a frame of the shipped lesson in the middle of its assessment. Each is reported as a
-// ratio to the baseline, and a counting allocator shows that a steady-state frame allocates
-// nothing.
+// and a frame of the shipped lesson in the middle of its assessment, once as the world runs it
+// and once with the world walking every component for each frame call instead of the lists of
+// the components that override the call. Each is reported as a ratio to the bare frame, the
+// lesson frame also to the walk of every component, and a counting allocator shows that a
+// steady-state frame allocates nothing.
 //
-// `lesson_bench --steady-frames=N` runs no benchmark: it warms the lesson up as above and then
-// steps N frames inside SteadyLessonFrames, so that an instruction counter can be pointed at
-// exactly those frames:
+// `lesson_bench --steady-frames=N [--every-component]` runs no benchmark: it warms the lesson
+// up as above and then steps N frames inside SteadyLessonFrames, so that an instruction counter
+// can be pointed at exactly those frames:
 //   valgrind --tool=callgrind --toggle-collect='*SteadyLessonFrames*' lesson_bench --steady-frames=600
 
 #include "support/CountingAllocator.h"
@@ -32,6 +34,7 @@ using BenchSupport::EmptyScene;
 using BenchSupport::GazeScene;
 using BenchSupport::kWarmUpFrames;
 using BenchSupport::LessonScene;
+using BenchSupport::LessonSceneEveryComponent;
 
 constexpr int kSteadyFrames = 600; // frames counted for allocations, after warming up
 
@@ -86,6 +89,10 @@ void BM_LessonFrame(benchmark::State& state)
 {
     MeasureFrame<LessonScene>(state, "BM_LessonFrame");
 }
+void BM_LessonFrameEveryComponent(benchmark::State& state)
+{
+    MeasureFrame<LessonSceneEveryComponent>(state, "BM_LessonFrameEveryComponent");
+}
 
 // Kept out of line so that an instruction counter can collect this function alone.
 [[gnu::noinline]] void SteadyLessonFrames(LessonScene& scene, int frames)
@@ -96,32 +103,40 @@ void BM_LessonFrame(benchmark::State& state)
     }
 }
 
-// The frames of --steady-frames=N; false when the option is not given.
+// The frames of --steady-frames=N (with --every-component: walking every component); false
+// when the option is not given.
 bool RunSteadyFramesOnly(int argc, char** argv)
 {
     const std::string option = "--steady-frames=";
+    int frames = -1;
+    bool every = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg.rfind(option, 0) == 0)
         {
-            const int frames = std::atoi(arg.c_str() + option.size());
-            LessonScene scene;
-            for (int k = 0; k < kWarmUpFrames; ++k)
-            {
-                scene.Frame();
-            }
-            SteadyLessonFrames(scene, frames);
-            std::printf("%d steady lesson frames stepped\n", frames);
-            return true;
+            frames = std::atoi(arg.c_str() + option.size());
         }
+        every = every || arg == "--every-component";
     }
-    return false;
+    if (frames < 0)
+    {
+        return false;
+    }
+    LessonScene scene(every);
+    for (int k = 0; k < kWarmUpFrames; ++k)
+    {
+        scene.Frame();
+    }
+    SteadyLessonFrames(scene, frames);
+    std::printf("%d steady lesson frames stepped%s\n", frames, every ? ", walking every component" : "");
+    return true;
 }
 
 BENCHMARK(BM_EmptySceneFrame);
 BENCHMARK(BM_GazeItems200Frame);
 BENCHMARK(BM_LessonFrame);
+BENCHMARK(BM_LessonFrameEveryComponent);
 
 } // namespace
 
@@ -147,6 +162,13 @@ int main(int argc, char** argv)
         std::printf("%-24s %8.1f x a bare frame of an empty scene; %zu allocations in %d steady frames\n",
                     name.c_str(), time / base->second, allocations, kSteadyFrames);
         failures += allocations != 0 ? 1 : 0;
+    }
+    const double every = reporter.Get("BM_LessonFrameEveryComponent");
+    const double lesson = reporter.Get("BM_LessonFrame");
+    if (every > 0.0 && lesson > 0.0)
+    {
+        std::printf("BM_LessonFrame           %8.2f x the lesson frame walking every component\n",
+                    lesson / every);
     }
     benchmark::Shutdown();
     return failures == 0 ? 0 : 1;

@@ -4,7 +4,8 @@
 // are loaded through the scene manager as the application loads its scenes: the file is read
 // and parsed on one frame, the objects are built on the next, and the scene is attached (every
 // component created and enabled) when activation is allowed on the frame after. Then the scene
-// is unloaded. Each stage is timed on its own.
+// is unloaded. Each stage is timed on its own, in the CPU time of the thread: other work on a
+// shared machine does not count, waiting for memory does.
 //
 // The smaller scene is the baseline of the larger one: the program prints the cost per object
 // and the 100k / 10k ratio of load and unload times; linear growth keeps the ratio near 10 (the
@@ -12,8 +13,9 @@
 // only a cost that grows faster than the scene does.
 
 #include "support/TimesReporter.h"
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,12 +30,22 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+// The CPU time of this thread, in seconds.
+struct Clock
+{
+    using time_point = double;
+    static time_point now()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
 constexpr float kDelta = 1.0f / 60.0f;
 
 double Since(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // The text of a scene of `items` selectable items on a grid, with or without child images.
@@ -114,37 +126,51 @@ void StepUntilDone(Platform::World& world, const Platform::AsyncHandle& op, int 
     }
 }
 
+// One load and unload of the registered scene "Generated", each stage's time added to `sum`.
+void LoadAndUnload(Platform::World& world, Stages& sum)
+{
+    Platform::AsyncHandle load = world.Scenes().LoadSceneAsync("Generated");
+    load->SetAllowSceneActivation(false);
+    Clock::time_point start = Clock::now();
+    world.Step(kDelta); // the file is read and parsed
+    sum.readParse += Since(start);
+    start = Clock::now();
+    world.Step(kDelta); // the objects are built
+    sum.build += Since(start);
+    load->SetAllowSceneActivation(true);
+    start = Clock::now();
+    StepUntilDone(world, load, 1); // attached: every component created and enabled
+    sum.attach += Since(start);
+    world.Step(kDelta); // first frames (not measured)
+
+    Platform::AsyncHandle unload = world.Scenes().UnloadSceneAsync("Generated");
+    start = Clock::now();
+    StepUntilDone(world, unload, 2);
+    sum.unload += Since(start);
+}
+
+// A world with a scene open between loads and the generated scene registered.
+struct BenchWorld
+{
+    Platform::World world;
+    BenchWorld(int items, bool images)
+    {
+        TrussTrainer::RegisterAllTypes();
+        world.Scenes().CreateScene("Bench"); // keeps a scene open between loads
+        world.Scenes().RegisterScene("Generated", SceneFile(items, images));
+    }
+};
+
 void BM_SceneLoadUnload(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
     const bool images = state.range(1) != 0;
-    TrussTrainer::RegisterAllTypes();
-    const std::string file = SceneFile(items, images);
-    Platform::World world;
-    world.Scenes().CreateScene("Bench"); // keeps a scene open between loads
-    world.Scenes().RegisterScene("Generated", file);
+    BenchWorld bench(items, images);
     Stages sum;
     for (auto _ : state)
     {
         const Stages before = sum;
-        Platform::AsyncHandle load = world.Scenes().LoadSceneAsync("Generated");
-        load->SetAllowSceneActivation(false);
-        Clock::time_point start = Clock::now();
-        world.Step(kDelta); // the file is read and parsed
-        sum.readParse += Since(start);
-        start = Clock::now();
-        world.Step(kDelta); // the objects are built
-        sum.build += Since(start);
-        load->SetAllowSceneActivation(true);
-        start = Clock::now();
-        StepUntilDone(world, load, 1); // attached: every component created and enabled
-        sum.attach += Since(start);
-        world.Step(kDelta); // first frames (not measured)
-
-        Platform::AsyncHandle unload = world.Scenes().UnloadSceneAsync("Generated");
-        start = Clock::now();
-        StepUntilDone(world, unload, 2);
-        sum.unload += Since(start);
+        LoadAndUnload(bench.world, sum);
         state.SetIterationTime(sum.Load() - before.Load() + sum.unload - before.unload);
     }
     const double n = static_cast<double>(state.iterations());
@@ -153,6 +179,35 @@ void BM_SceneLoadUnload(benchmark::State& state)
     state.counters["load_ms"] = kept.Load() * 1e3;
     state.counters["unload_ms"] = kept.unload * 1e3;
     state.counters["load_us_per_item"] = kept.Load() * 1e6 / items;
+}
+
+// `--once=N [--images]`: one load and unload of N items and no benchmark, for an instruction
+// counter (valgrind --tool=callgrind --toggle-collect='*AttachObjectTrees*' ...); false when
+// the option is not given.
+bool RunOnce(int argc, char** argv)
+{
+    const std::string option = "--once=";
+    int items = 0;
+    bool images = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind(option, 0) == 0)
+        {
+            items = std::atoi(arg.c_str() + option.size());
+        }
+        images = images || arg == "--images";
+    }
+    if (items <= 0)
+    {
+        return false;
+    }
+    BenchWorld bench(items, images);
+    Stages once;
+    LoadAndUnload(bench.world, once);
+    std::printf("%d items%s: load %.1f ms, unload %.1f ms\n", items, images ? " with two child images" : "",
+                once.Load() * 1e3, once.unload * 1e3);
+    return true;
 }
 
 // Few iterations of the large scenes: one load of 100,000 items is a long single measurement.
@@ -176,6 +231,10 @@ BENCHMARK(BM_SceneLoadUnload)
 
 int main(int argc, char** argv)
 {
+    if (RunOnce(argc, argv))
+    {
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     BenchSupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

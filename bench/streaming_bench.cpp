@@ -19,6 +19,7 @@
 #include "framework/streaming/SceneStreamingManager.h"
 #include "framework/streaming/StreamingBoot.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/Json.h"
 #include "platform/scene/World.h"
 
 namespace

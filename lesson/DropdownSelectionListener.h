@@ -10,6 +10,8 @@
 class DropdownSelectionListener : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     bool m_ListeningEnabled = true;
     std::string m_ExpectedValue;
     Platform::EventHook<> m_OnSelectedExpectedValue;

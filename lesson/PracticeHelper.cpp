@@ -1,6 +1,7 @@
 #include "lesson/PracticeHelper.h"
 
 #include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace
 {
@@ -40,4 +41,12 @@ void PracticeHelper::PieceSelected(TrussPieceController* trussPieceController)
             SetInteractable(pieces[i + 1], true);
         }
     }
+}
+
+void PracticeHelper::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<PracticeHelper>("PracticeHelper").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TrussPieceControllerPracticeButtons);
+    REFLECT_OPERATION(type, Reset);
+    REFLECT_OPERATION(type, PieceSelected);
 }

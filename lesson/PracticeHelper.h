@@ -10,6 +10,8 @@
 class PracticeHelper : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<TrussPieceController>>
         m_TrussPieceControllerPracticeButtons; // in practice order
 

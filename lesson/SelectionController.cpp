@@ -4,6 +4,7 @@
 
 #include "framework/io/SaveController.h"
 #include "platform/input/Input.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
 
@@ -132,4 +133,30 @@ void SelectionController::SetBaseAlpha(float alpha)
         colour.a = alpha;
         m_BaseImage->SetColour(colour);
     }
+}
+
+void SelectionController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<SelectionController>("SelectionController").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_BaseImage);
+    REFLECT_FIELD(type, m_SelectionCircleImage);
+    REFLECT_FIELD(type, m_EventToTrigger);
+    REFLECT_FIELD(type, m_Collider);
+    REFLECT_FIELD(type, m_SelectionLength);
+    REFLECT_FIELD(type, m_ForceFill);
+    REFLECT_FIELD(type, m_CanvasGroup);
+    REFLECT_FIELD(type, m_ResetOnComplete);
+    REFLECT_FIELD(type, m_Interactable);
+    REFLECT_FIELD(type, m_Triggered);
+    REFLECT_FIELD(type, m_NotInteractableAlpha);
+    REFLECT_FIELD(type, m_ResetDelayed);
+    REFLECT_FIELD(type, m_ResetDelayDuration);
+    REFLECT_FIELD(type, m_DelayedResetTime);
+    REFLECT_FIELD(type, m_WaitingToReset);
+    REFLECT_FIELD(type, m_CurrentSelectionCount);
+    REFLECT_OPERATION(type, IncreaseSelection);
+    REFLECT_OPERATION(type, DecreaseSelection);
+    REFLECT_OPERATION(type, ResetSelection);
+    REFLECT_OPERATION(type, AllowInteraction);
+    REFLECT_OPERATION(type, DisableInteraction);
 }

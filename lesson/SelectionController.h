@@ -10,6 +10,8 @@
 class SelectionController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<Platform::Image> m_BaseImage;            // its alpha shows whether it is interactable
     Platform::Ref<Platform::Image> m_SelectionCircleImage; // the ring; its fill amount shows the progress
     Platform::EventHook<> m_EventToTrigger;                // fired once when the dwell completes

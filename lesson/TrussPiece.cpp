@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -43,4 +44,23 @@ void TrussPiece::OnFrame()
     {
         MoveCompleteEvent.Invoke();
     }
+}
+
+void TrussPiece::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<TrussPiece>("TrussPiece").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TrussID);
+    REFLECT_FIELD(type, m_ExpectedOrderStringTrussID);
+    REFLECT_FIELD(type, m_CorrectOptions);
+    REFLECT_FIELD(type, m_Moving);
+    REFLECT_FIELD(type, m_Time);
+    REFLECT_FIELD(type, m_AnimationCurve);
+    REFLECT_FIELD(type, m_StartPos);
+    REFLECT_FIELD(type, m_StartRot);
+    REFLECT_FIELD(type, m_TargetPos);
+    REFLECT_FIELD(type, m_TargetRot);
+    REFLECT_FIELD(type, MoveCompleteEvent);
+    REFLECT_FIELD(type, m_OriginPos);
+    REFLECT_FIELD(type, m_OriginRot);
+    REFLECT_OPERATION(type, ReturnToOrigin);
 }

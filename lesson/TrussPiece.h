@@ -14,6 +14,8 @@
 class TrussPiece : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_TrussID;                      // compared with the expected identifier of its slot
     std::string m_ExpectedOrderStringTrussID;   // the expected order, as the results board shows it
     std::vector<std::int32_t> m_CorrectOptions; // 0-based placement orders that count as correct

@@ -1,5 +1,7 @@
 #include "lesson/TrussPieceController.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 void TrussPieceController::OnCreate()
 {
     if (m_SelectionController)
@@ -58,4 +60,21 @@ void TrussPieceController::CanBeSelected()
     {
         m_SelectionController->ResetSelection();
     }
+}
+
+void TrussPieceController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<TrussPieceController>("TrussPieceController").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TrussPiece);
+    REFLECT_FIELD(type, m_IsPractice);
+    REFLECT_FIELD(type, m_PracticeIndex);
+    REFLECT_FIELD(type, m_SelectionController);
+    REFLECT_FIELD(type, TrussSelectedEvent);
+    REFLECT_FIELD(type, AttachedTrussPieceEvent);
+    REFLECT_FIELD(type, ResetPieceEvent);
+    REFLECT_FIELD(type, m_Attached);
+    REFLECT_OPERATION(type, TrussSelected);
+    REFLECT_OPERATION(type, Attached);
+    REFLECT_OPERATION(type, Reset);
+    REFLECT_OPERATION(type, CanBeSelected);
 }

@@ -12,6 +12,8 @@
 class TrussPieceController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<TrussPiece> m_TrussPiece;
     bool m_IsPractice = false;
     std::int32_t m_PracticeIndex = 0; // practice: index of the one accepting slot in the controller's slots

@@ -1,8 +1,13 @@
 #include "lesson/TrussPlacementController.h"
 
 #include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
 
+#include "lesson/TrussPosition.h"
 #include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
 
 void TrussPlacementController::OnCreate()
 {
@@ -290,4 +295,100 @@ void TrussPlacementController::ResetAll()
 void TrussPlacementController::ResetAssessment()
 {
     Platform::Log::Info("TODO reset assessment");
+}
+
+namespace
+{
+
+// The invariants the placing cycle and the scoring rely on.
+void CheckPlacementController(const TrussPlacementController& c)
+{
+    if (c.m_UIResultRows.size() != c.m_ExpectedResults.size())
+    {
+        throw std::invalid_argument("m_ExpectedResults has " + std::to_string(c.m_ExpectedResults.size()) +
+                                    " entries but m_UIResultRows has " +
+                                    std::to_string(c.m_UIResultRows.size()) +
+                                    "; every expected truss needs exactly one results row");
+    }
+    if (c.m_OrderText.size() < c.m_TrussPositions.size())
+    {
+        throw std::invalid_argument(
+            "m_OrderText has " + std::to_string(c.m_OrderText.size()) + " labels but m_TrussPositions has " +
+            std::to_string(c.m_TrussPositions.size()) + " slots; every placement order needs a label");
+    }
+    if (c.m_Placements.size() > c.m_ExpectedResults.size())
+    {
+        throw std::invalid_argument("m_Placements has more entries than m_ExpectedResults");
+    }
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t k = 0; k < c.m_TrussPositions.size(); ++k)
+    {
+        const TrussPosition* slot = c.m_TrussPositions[k].Get();
+        if (!slot)
+        {
+            continue;
+        }
+        const auto [it, inserted] = seen.emplace(slot->m_TrussID, k);
+        if (!inserted)
+        {
+            throw std::invalid_argument("m_TrussPositions/" + std::to_string(it->second) +
+                                        " and m_TrussPositions/" + std::to_string(k) +
+                                        " share the slot identifier \"" + slot->m_TrussID +
+                                        "\"; slot identifiers must be unique");
+        }
+    }
+}
+
+} // namespace
+
+void TrussResult::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<TrussResult>("TrussResult");
+    REFLECT_FIELD(type, m_PlacedTrussPieceControllers);
+    REFLECT_FIELD(type, m_PlacedTrussPositions);
+}
+
+void Result::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<Result>("Result");
+    REFLECT_FIELD(type, m_ExpectedID);
+    REFLECT_FIELD(type, m_ExpectedPlacement);
+    REFLECT_FIELD(type, m_ActualID);
+    REFLECT_FIELD(type, m_ActualPlacement);
+    REFLECT_FIELD(type, m_Placed);
+}
+
+void TrussPlacementController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<TrussPlacementController>("TrussPlacementController").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TrussPieceController);
+    REFLECT_FIELD(type, m_TrussPositions);
+    REFLECT_FIELD(type, m_SelectedLocation);
+    REFLECT_FIELD(type, m_SelectedTruss);
+    REFLECT_FIELD(type, m_ExpectedResults);
+    REFLECT_FIELD(type, m_PracticeModeComplete);
+    REFLECT_FIELD(type, m_AssessmentModeComplete);
+    REFLECT_FIELD(type, m_Placements);
+    REFLECT_FIELD(type, m_UIResultRows);
+    REFLECT_FIELD(type, m_OrderText);
+    REFLECT_FIELD(type, m_TrussLocationScoreUpdate);
+    REFLECT_FIELD(type, m_TrussOrderScoreUpdate);
+    REFLECT_FIELD(type, m_IsPractice);
+    REFLECT_FIELD(type, m_CheckCompleteNextFrame);
+    REFLECT_FIELD(type, m_SelectedPieceIndex);
+    REFLECT_OPERATION(type, TrussSelected);
+    REFLECT_OPERATION(type, TrussPositionSelected);
+    REFLECT_OPERATION(type, TrussCanBePlaced);
+    REFLECT_OPERATION(type, TrussAttached);
+    REFLECT_OPERATION(type, ActivatePositionButtons);
+    REFLECT_OPERATION(type, DeactivateTrussPositionButtons);
+    REFLECT_OPERATION(type, CheckComplete);
+    REFLECT_OPERATION(type, GameComplete);
+    REFLECT_OPERATION(type, SubmitResults);
+    REFLECT_OPERATION(type, Undo);
+    REFLECT_OPERATION(type, ResetAll);
+    REFLECT_OPERATION(type, AddResults);
+    REFLECT_OPERATION(type, ResetAssessment);
+    type.Validate(&CheckPlacementController);
 }

@@ -17,6 +17,8 @@
 // One placement: the piece and the slot it went into.
 struct TrussResult
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     TrussResult() = default;
     TrussResult(TrussPieceController* placedTrussPieceControllers, TrussPosition* placedTrussPositions)
         : m_PlacedTrussPieceControllers(placedTrussPieceControllers),
@@ -30,6 +32,8 @@ struct TrussResult
 // A record of the lesson's data that nothing fills or reads.
 struct Result
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_ExpectedID;
     std::int32_t m_ExpectedPlacement = 0;
     std::string m_ActualID;
@@ -40,6 +44,8 @@ struct Result
 class TrussPlacementController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<TrussPieceController>> m_TrussPieceController; // every piece
     std::vector<Platform::Ref<TrussPosition>> m_TrussPositions;              // every slot
     Platform::Ref<Platform::SceneObject> m_SelectedLocation;                 // the holding pose

@@ -1,5 +1,7 @@
 #include "lesson/TrussPosition.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 void TrussPosition::OnCreate()
 {
     // Never removed: a listener whose slot has gone is skipped by the hook.
@@ -49,4 +51,19 @@ void TrussPosition::DisableSelection()
     {
         m_SelectionController->DisableInteraction();
     }
+}
+
+void TrussPosition::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<TrussPosition>("TrussPosition").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_TrussID);
+    REFLECT_FIELD(type, m_SelectionController);
+    REFLECT_FIELD(type, PositionSelectedEvent);
+    REFLECT_FIELD(type, PositionCanBeSelectedEvent);
+    REFLECT_FIELD(type, m_InUse);
+    REFLECT_FIELD(type, m_DebugIDText);
+    REFLECT_OPERATION(type, PositionSelected);
+    REFLECT_OPERATION(type, Reset);
+    REFLECT_OPERATION(type, EnableSelection);
+    REFLECT_OPERATION(type, DisableSelection);
 }

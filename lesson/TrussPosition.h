@@ -12,6 +12,8 @@
 class TrussPosition : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_TrussID; // the slot's identifier, named by the expected results
     Platform::Ref<SelectionController> m_SelectionController;
     Platform::EventHook<TrussPosition*> PositionSelectedEvent; // its listeners still see m_InUse false

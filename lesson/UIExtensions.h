@@ -7,6 +7,8 @@
 class UIExtensions : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // Raises the button's click hook directly, whether or not the button is interactable.
     void TriggerButton(Platform::Button* buttonToFire)
     {

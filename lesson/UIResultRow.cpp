@@ -1,5 +1,7 @@
 #include "lesson/UIResultRow.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace
 {
 void SetText(const Platform::Ref<Platform::Text>& label, const std::string& text)
@@ -27,4 +29,17 @@ void UIResultRow::AssignRowData(const std::string& expectedTruss, const std::str
     {
         m_TrussOrderImage->SetSprite(orderTick ? m_TickSprite.Get() : m_CrossSprite.Get());
     }
+}
+
+void UIResultRow::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<UIResultRow>("UIResultRow").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_ExpectedTrussText);
+    REFLECT_FIELD(type, m_YouPlacedText);
+    REFLECT_FIELD(type, m_PlacedOrderText);
+    REFLECT_FIELD(type, m_ExpectedOrderText);
+    REFLECT_FIELD(type, m_TrussPlaceImage);
+    REFLECT_FIELD(type, m_TrussOrderImage);
+    REFLECT_FIELD(type, m_TickSprite);
+    REFLECT_FIELD(type, m_CrossSprite);
 }

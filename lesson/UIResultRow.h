@@ -9,6 +9,8 @@
 class UIResultRow : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<Platform::Text> m_ExpectedTrussText;
     Platform::Ref<Platform::Text> m_YouPlacedText;
     Platform::Ref<Platform::Text> m_PlacedOrderText;

@@ -1,5 +1,7 @@
 #include "lesson/UIResultsController.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 void UIResultsController::SetActive(const Platform::Ref<Platform::SceneObject>& object, bool active)
 {
     if (object)
@@ -80,4 +82,23 @@ void UIResultsController::EnablePage(std::int32_t pageIndex, bool enable)
             row->GetObject().SetActive(enable);
         }
     }
+}
+
+void UIPage::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<UIPage>("UIPage");
+    REFLECT_FIELD(type, m_UIResultRow);
+}
+
+void UIResultsController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<UIResultsController>("UIResultsController").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_UIPages);
+    REFLECT_FIELD(type, m_PageIndex);
+    REFLECT_FIELD(type, m_ForwardArrow);
+    REFLECT_FIELD(type, m_BackArrow);
+    REFLECT_OPERATION(type, DisplayPageOne);
+    REFLECT_OPERATION(type, PageForwardSelected);
+    REFLECT_OPERATION(type, PageBackSelected);
+    REFLECT_OPERATION(type, UpdatePages);
 }

@@ -11,12 +11,16 @@
 // The rows of one page.
 struct UIPage
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<UIResultRow>> m_UIResultRow;
 };
 
 class UIResultsController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<UIPage> m_UIPages;
     std::int32_t m_PageIndex = 0; // the page shown, from 0
     Platform::Ref<Platform::SceneObject> m_ForwardArrow;

@@ -1,5 +1,6 @@
 #include "lesson/ViewerInput.h"
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 void ViewerInput::OnFrame()
@@ -9,4 +10,9 @@ void ViewerInput::OnFrame()
     {
         GetWorld().Quit();
     }
+}
+
+void ViewerInput::Describe(Platform::TypeRegistry& registry)
+{
+    registry.Component<ViewerInput>("ViewerInput").Base<SceneComponent>();
 }

@@ -5,6 +5,9 @@
 
 class ViewerInput : public Platform::SceneComponent
 {
+public:
+    static void Describe(Platform::TypeRegistry& registry);
+
 protected:
     void OnFrame() override;
 };

@@ -10,6 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
   emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2
@@ -26,15 +27,15 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The setting goes on the command line: sudo does not pass the caller's environment on.
 if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
 else
-  as_root=(sudo)
+  as_root=(sudo DEBIAN_FRONTEND=noninteractive)
 fi
-export DEBIAN_FRONTEND=noninteractive
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
+  echo "setup: installing ${missing[*]}" >&2
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
@@ -45,12 +46,12 @@ web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}
 if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/libzip-*/lib/zip.h" >/dev/null; then
   src_list=/etc/apt/sources.list.d/truss-trainer-sources.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    echo "setup: adding Debian's source packages (bookworm main) to apt"
+    echo "setup: adding Debian's source packages (bookworm main) to apt" >&2
     printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' 'Components: main' \
       'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${as_root[@]}" tee "$src_list" >/dev/null
     "${as_root[@]}" apt-get update -qq
   fi
-  echo "setup: fetching the zlib and libzip sources into $web_cache/src"
+  echo "setup: fetching the zlib and libzip sources into $web_cache/src" >&2
   rm -rf "$web_cache/src.part"
   mkdir -p "$web_cache/src.part"
   (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm libzip/bookworm >/dev/null 2>&1) || {
@@ -63,8 +64,9 @@ fi
 
 # The browser tests' npm packages, exactly as the lock file has them (no browser download:
 # the tests drive Debian's chromium).
-if [ ! -f web/node_modules/.package-lock.json ] || ! cmp -s web/package-lock.json web/node_modules/.lock-installed; then
-  echo "setup: installing the browser tests' npm packages (web/package-lock.json)"
+if [ -f web/package-lock.json ] && { [ ! -f web/node_modules/.package-lock.json ] ||
+  ! cmp -s web/package-lock.json web/node_modules/.lock-installed; }; then
+  echo "setup: installing the browser tests' npm packages (web/package-lock.json)" >&2
   (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   cp web/package-lock.json web/node_modules/.lock-installed
 fi

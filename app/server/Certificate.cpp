@@ -26,44 +26,29 @@ namespace TrussTrainer::Server
 namespace
 {
 
+// A certificate this close to its end is made anew before a session could run into it.
+constexpr long long kRenewSeconds = 7 * 86400;
+
 // ---- OpenSSL ownership -------------------------------------------------------------------
 
-struct FreeBio
+// Frees through OpenSSL's own function for the type.
+template <auto Free>
+struct Release
 {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-};
-struct FreeKey
-{
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct FreeKeyContext
-{
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-struct FreeX509
-{
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-struct FreeBignum
-{
-    void operator()(BIGNUM* number) const { BN_free(number); }
-};
-struct FreeNames
-{
-    void operator()(GENERAL_NAMES* names) const { GENERAL_NAMES_free(names); }
-};
-struct FreeOctets
-{
-    void operator()(ASN1_OCTET_STRING* octets) const { ASN1_OCTET_STRING_free(octets); }
+    template <class T>
+    void operator()(T* object) const
+    {
+        Free(object);
+    }
 };
 
-using Bio = std::unique_ptr<BIO, FreeBio>;
-using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
-using KeyContext = std::unique_ptr<EVP_PKEY_CTX, FreeKeyContext>;
-using Certificate = std::unique_ptr<X509, FreeX509>;
-using Bignum = std::unique_ptr<BIGNUM, FreeBignum>;
-using Names = std::unique_ptr<GENERAL_NAMES, FreeNames>;
-using Octets = std::unique_ptr<ASN1_OCTET_STRING, FreeOctets>;
+using Bio = std::unique_ptr<BIO, Release<BIO_free_all>>;
+using Key = std::unique_ptr<EVP_PKEY, Release<EVP_PKEY_free>>;
+using KeyContext = std::unique_ptr<EVP_PKEY_CTX, Release<EVP_PKEY_CTX_free>>;
+using Certificate = std::unique_ptr<X509, Release<X509_free>>;
+using Bignum = std::unique_ptr<BIGNUM, Release<BN_free>>;
+using Names = std::unique_ptr<GENERAL_NAMES, Release<GENERAL_NAMES_free>>;
+using Octets = std::unique_ptr<ASN1_OCTET_STRING, Release<ASN1_OCTET_STRING_free>>;
 
 // OpenSSL's reason for the last failure of this thread, emptying its error queue.
 std::string OpenSslReason()
@@ -439,9 +424,9 @@ SelfSignedCertificate EnsureSelfSignedCertificate(const std::string& dataDir, co
             InspectCertificate(result.files);
             const Certificate certificate = ReadCertificate(result.files.certificate);
             const std::string missing = MissingName(certificate.get(), WithLocalNames(names));
-            if (SecondsUntil(X509_get0_notAfter(certificate.get())) < 86400)
+            if (SecondsUntil(X509_get0_notAfter(certificate.get())) < kRenewSeconds)
             {
-                result.reason = "it has expired or expires within a day";
+                result.reason = "it has expired or expires within a week";
             }
             else if (SecondsUntil(X509_get0_notBefore(certificate.get())) > 0)
             {

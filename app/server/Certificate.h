@@ -50,7 +50,7 @@ struct SelfSignedCertificate
 };
 
 // The self-signed certificate of the data folder ("server-cert.pem", "server-key.pem"): reused
-// while it reads, matches its key, has a day left and names every address of `names`; made anew
+// while it reads, matches its key, has more than a week left and names every address of `names`; made anew
 // otherwise. Throws std::runtime_error when it cannot be made.
 SelfSignedCertificate EnsureSelfSignedCertificate(const std::string& dataDir, const CertificateNames& names);
 

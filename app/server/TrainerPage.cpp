@@ -95,6 +95,7 @@ std::string RenderTrainerPage(const std::vector<StoredResult>& results)
 {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<meta http-equiv=\"refresh\" content=\"30\">\n"
                        "<title>Truss Trainer: finished lessons</title>\n<style>\n"
                        "body { font-family: sans-serif; margin: 1.5em; }\n"
                        "table { border-collapse: collapse; margin-bottom: 1em; }\n"

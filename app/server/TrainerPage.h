@@ -14,7 +14,8 @@ namespace TrussTrainer::Server
 // `text` with the characters that mean something in HTML (& < > " ') written as references.
 std::string EscapeHtml(std::string_view text);
 
-// The whole page, one self-contained HTML document (inline style, no scripts). Every value taken
+// The whole page, one self-contained HTML document (inline style, no scripts) that reloads itself
+// every 30 seconds. Every value taken
 // from a board or a request is escaped.
 std::string RenderTrainerPage(const std::vector<StoredResult>& results);
 

@@ -61,6 +61,8 @@ public:
     // The HTTP routes, for more handlers (registered before Start). The web folder's files are
     // matched after every other GET route.
     httplib::Server& Routes();
+    // The results database, for the tables of more handlers (their steps in Schema.cpp).
+    Database& GetDatabase() { return *m_Database; }
 
     // Binds the address and serves on a thread of its own. Throws std::runtime_error when the
     // address cannot be listened on.

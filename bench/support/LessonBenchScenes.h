@@ -84,9 +84,10 @@ struct LessonScene
     std::unique_ptr<TrussTrainer::Trainee> trainee;
     double time = 0.0;
 
-    LessonScene()
+    explicit LessonScene(bool everyComponent = false)
     {
         runner.Start();
+        runner.GetWorld().SetWalkEveryComponent(everyComponent);
         std::vector<std::string> plan = TrussTrainer::Trainee::StandardPlan();
         plan.resize(10); // practice, then T1, T2 and T4 placed
         trainee = std::make_unique<TrussTrainer::Trainee>(runner.GetScene(), runner.GetHead(), plan);
@@ -95,6 +96,12 @@ struct LessonScene
         runner.GetHead().LookAt(next->GetPosition());
     }
     void Frame() { runner.GetWorld().Step(kDelta); }
+};
+
+// The same lesson with every component walked for each frame call.
+struct LessonSceneEveryComponent : LessonScene
+{
+    LessonSceneEveryComponent() : LessonScene(true) {}
 };
 
 } // namespace BenchSupport

@@ -2,6 +2,7 @@
 
 #include "framework/core/LoopBinding.h"
 #include "framework/core/LoopManager.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane
 {
@@ -74,6 +75,23 @@ void PauseableComponent::OnResumed()
 void PauseableComponent::OnTimeModifierChanged(float newTimeModifier)
 {
     UpdateSpeed(newTimeModifier);
+}
+
+void CorvaneBehaviour::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<CorvaneBehaviour>("Corvane::CorvaneBehaviour").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_TickLoop);
+    REFLECT_NOT_AUTHORED(type, m_RequiresCleanup);
+    REFLECT_NOT_AUTHORED(type, m_Started);
+}
+
+void PauseableComponent::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<PauseableComponent>("Corvane::PauseableComponent").Base<CorvaneBehaviour>();
+    REFLECT_FIELD(type, m_UpdateLoop);
+    REFLECT_OPERATION(type, UpdateSpeed);
 }
 
 } // namespace Corvane

@@ -23,6 +23,8 @@ namespace Corvane
 class CorvaneBehaviour : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<CorvaneLoop> m_TickLoop; // the loop whose events drive this component
     bool m_RequiresCleanup = false;        // the handlers are bound to the loop
     bool m_Started = false;                // the first frame has happened
@@ -63,6 +65,8 @@ protected:
 class PauseableComponent : public CorvaneBehaviour
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<CorvaneLoop> m_UpdateLoop; // the loop whose modifier is read on resume
 
     virtual void UpdateSpeed(float speed) = 0;

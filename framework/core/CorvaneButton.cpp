@@ -1,5 +1,7 @@
 #include "framework/core/CorvaneButton.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane::Events
 {
 
@@ -62,6 +64,18 @@ void CorvaneButton::RuntimeUpdate(float deltaTime)
             m_HeldEvents.Invoke();
         }
     }
+}
+
+void CorvaneButton::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<CorvaneButton>("Corvane::Events::CorvaneButton").Base<Platform::Button>();
+    REFLECT_FIELD(type, m_HoldLength);
+    REFLECT_FIELD(type, m_UpdateLoop);
+    REFLECT_FIELD(type, m_PointerDownEvents);
+    REFLECT_FIELD(type, m_HeldEvents);
+    REFLECT_FIELD(type, m_CurrentHoldLength);
+    REFLECT_FIELD(type, m_PointerDown);
+    REFLECT_NOT_AUTHORED(type, m_RequiresCleanup);
 }
 
 } // namespace Corvane::Events

@@ -13,6 +13,8 @@ namespace Corvane::Events
 class CorvaneButton final : public Platform::Button
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     float m_HoldLength = 0.2f;
     Platform::Ref<CorvaneLoop> m_UpdateLoop; // times the hold
     VoidEvent m_PointerDownEvents;

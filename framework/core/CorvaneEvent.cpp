@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/debug/DebugManager.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -97,6 +98,47 @@ void BasicCountEvent::Fire()
     {
         SetEnabled(false);
     }
+}
+
+void CorvaneEvent::Describe(Platform::TypeRegistry& registry)
+{
+    REFLECT_FLAGS(registry, "Corvane::Events::CorvaneEventType", CorvaneEventType, Created, FirstFrame,
+                  Enabled, Disabled, BecameVisible, BecameInvisible, TriggeredExternally, EachFrame,
+                  AfterFrame);
+    auto type =
+        registry.Component<CorvaneEvent>("Corvane::Events::CorvaneEvent").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_EventType);
+    REFLECT_FIELD(type, m_OnTriggered);
+    REFLECT_OPERATION(type, Trigger);
+}
+
+void EventRandomiser::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<EventRandomiser>("Corvane::Events::EventRandomiser")
+                    .Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_Events);
+    REFLECT_FIELD(type, m_MaximumNumberOfEvents);
+    REFLECT_FIELD(type, m_AllowRepeats);
+    REFLECT_FIELD(type, m_OnHitMaximumNumber);
+    REFLECT_FIELD(type, m_AllowedEvents);
+    REFLECT_FIELD(type, m_CurrentNumberFired);
+    REFLECT_OPERATION(type, ResetRandomiser);
+    REFLECT_OPERATION(type, TriggerNextEvent);
+}
+
+void BasicCountEvent::Describe(Platform::TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "Corvane::Events::ThresholdType", ThresholdType, IsEqualTo, IsGreaterThan,
+                 IsGreaterThanOrEqualTo);
+    auto type = registry.Component<BasicCountEvent>("Corvane::Events::BasicCountEvent")
+                    .Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_CountToReach);
+    REFLECT_FIELD(type, m_ThresholdType);
+    REFLECT_FIELD(type, m_DisableOnFire);
+    REFLECT_FIELD(type, m_BeforeReachingCount);
+    REFLECT_FIELD(type, m_OnReachedCount);
+    REFLECT_FIELD(type, m_CurrentCount);
+    REFLECT_OPERATION(type, IncrementCount);
 }
 
 } // namespace Corvane::Events

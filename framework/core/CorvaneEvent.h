@@ -43,6 +43,8 @@ constexpr bool HasFlag(CorvaneEventType set, CorvaneEventType flag)
 class CorvaneEvent final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     CorvaneEventType m_EventType = static_cast<CorvaneEventType>(0);
     VoidEvent m_OnTriggered;
 
@@ -74,6 +76,8 @@ private:
 class EventRandomiser final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<CorvaneEvent>> m_Events;
     // > 0: stop after that many triggers; 0: never trigger; < 0: until the candidates run out.
     std::int32_t m_MaximumNumberOfEvents = -1;
@@ -99,6 +103,8 @@ enum class ThresholdType : std::int32_t
 class BasicCountEvent final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::int32_t m_CountToReach = 3;
     ThresholdType m_ThresholdType = ThresholdType::IsGreaterThan;
     bool m_DisableOnFire = true;

@@ -1,6 +1,7 @@
 #include "framework/core/CorvaneLoop.h"
 
 #include "framework/core/LoopManager.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane
 {
@@ -89,6 +90,15 @@ void CorvaneLoop::BindToResumeEvent(const CorvaneLoop* theLoop, const Events::Vo
 void CorvaneLoop::UnbindFromResumeEvent(const CorvaneLoop* theLoop, const Events::VoidEvent::Handler& handler)
 {
     LoopManager::UnbindFromResumeEvent(theLoop, handler);
+}
+
+void CorvaneLoop::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<CorvaneLoop>("Corvane::CorvaneLoop").Base<Platform::DataAsset>();
+    REFLECT_FIELD(type, m_Identifier);
+    REFLECT_OVERLOAD(type, PauseLoop, void());
+    REFLECT_OVERLOAD(type, ResumeLoop, void());
+    REFLECT_OVERLOAD(type, SetTimeModifier, void(float));
 }
 
 } // namespace Corvane

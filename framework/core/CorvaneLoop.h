@@ -16,6 +16,8 @@ namespace Corvane
 class CorvaneLoop final : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // The loop's key; unique among the loop manager's loops.
     std::string m_Identifier;
 

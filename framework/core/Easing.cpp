@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane
 {
 
@@ -49,6 +51,12 @@ float Ease(EasingFunctions function, float alpha)
     default:
         return a;
     }
+}
+
+void DescribeEasingFunctions(Platform::TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "Corvane::EasingFunctions", EasingFunctions, Linear, EaseIn, EaseOut, EaseInOut,
+                 EaseInBack, EaseOutBack, EaseInElastic, EaseOutElastic, EaseInOutElastic);
 }
 
 } // namespace Corvane

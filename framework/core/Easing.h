@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace Platform
+{
+class TypeRegistry;
+}
+
 namespace Corvane
 {
 
@@ -22,5 +27,8 @@ enum class EasingFunctions : std::int32_t
 
 // The eased value of `alpha`; a value outside the enumeration is Linear.
 float Ease(EasingFunctions function, float alpha);
+
+// Describes EasingFunctions to the type registry.
+void DescribeEasingFunctions(Platform::TypeRegistry& registry);
 
 } // namespace Corvane

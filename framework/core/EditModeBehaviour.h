@@ -19,6 +19,8 @@ namespace Corvane
 class EditModeCorvaneBehaviour : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<CorvaneLoop> m_TickLoop;
     bool m_RequiresCleanup = false;
     bool m_Started = false;
@@ -47,6 +49,9 @@ protected:
 
 class EditModeBehaviour : public Platform::SceneComponent
 {
+public:
+    static void Describe(Platform::TypeRegistry& registry);
+
 protected:
     virtual void EditorAwake() {}
     virtual void EditorStart() {}

@@ -11,8 +11,13 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
-#include "platform/physics/Collider.h"
-#include "platform/ui/Widgets.h"
+
+namespace Platform
+{
+class Collider;
+struct BaseEventData;
+struct PointerEventData;
+} // namespace Platform
 
 namespace Corvane::Events
 {

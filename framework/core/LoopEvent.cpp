@@ -1,5 +1,7 @@
 #include "framework/core/LoopEvent.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane
 {
 
@@ -17,6 +19,14 @@ void LoopEvent::OnResumed()
     {
         m_EventTriggered.Invoke();
     }
+}
+
+void LoopEvent::Describe(Platform::TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "Corvane::LoopEventType", LoopEventType, Paused, Resumed);
+    auto type = registry.Component<LoopEvent>("Corvane::LoopEvent").Base<CorvaneBehaviour>();
+    REFLECT_FIELD(type, m_LoopType);
+    REFLECT_FIELD(type, m_EventTriggered);
 }
 
 } // namespace Corvane

@@ -19,6 +19,8 @@ enum class LoopEventType : std::int32_t
 class LoopEvent final : public CorvaneBehaviour
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     LoopEventType m_LoopType = LoopEventType::Paused;
     Events::VoidEvent m_EventTriggered;
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -276,6 +277,27 @@ void LoopManager::ReserveUpdateListeners(std::size_t extra)
             list.Reserve(list.GetListenerCount() + extra);
         }
     }
+}
+
+void LoopManager::LoopWrapper::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<LoopWrapper>("Corvane::LoopManager::LoopWrapper");
+    REFLECT_FIELD(type, m_TheLoop);
+    REFLECT_FIELD(type, m_IsRunning);
+    REFLECT_FIELD(type, m_LoopTimeModifier);
+    REFLECT_FIELD(type, m_AffectsDefaultTimeScale);
+    REFLECT_FIELD(type, m_OnLoopFixedUpdateEvents);
+    REFLECT_FIELD(type, m_OnLoopLateUpdateEvents);
+    REFLECT_FIELD(type, m_OnLoopUpdateEvents);
+    REFLECT_FIELD(type, m_OnTimeModifierSetEvents);
+    REFLECT_FIELD(type, m_OnLoopPausedEvents);
+    REFLECT_FIELD(type, m_OnLoopResumedEvents);
+}
+
+void LoopManager::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<LoopManager>("Corvane::LoopManager").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_TheLoops);
 }
 
 } // namespace Corvane

@@ -35,10 +35,14 @@ namespace Corvane
 class LoopManager final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // One named loop: its state and its six handler lists.
     class LoopWrapper
     {
     public:
+        static void Describe(Platform::TypeRegistry& registry);
+
         Platform::Ref<CorvaneLoop> m_TheLoop;
         bool m_IsRunning = false;               // authored start state; false while paused
         float m_LoopTimeModifier = 0.0f;        // multiplies every delta of this loop

@@ -1,5 +1,7 @@
 #include "framework/core/Timer.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane::Core
 {
 
@@ -54,6 +56,35 @@ void Timer::RuntimeUpdate(float delta)
         m_OnInverseNormalisedTime.Invoke(m_OutputCurve.Evaluate(1.0f - newTime));
     }
     m_CurrentCount = count;
+}
+
+void CustomTimerEvent::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<CustomTimerEvent>("Corvane::Core::CustomTimerEvent");
+    REFLECT_FIELD(type, m_EventDescription);
+    REFLECT_FIELD(type, m_OnFiredEvent);
+    REFLECT_FIELD(type, m_EventNormalisedTime);
+}
+
+void Timer::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<Timer>("Corvane::Core::Timer").Base<CorvaneBehaviour>();
+    REFLECT_FIELD(type, m_TimerDescription);
+    REFLECT_FIELD(type, m_TimerLength);
+    REFLECT_FIELD(type, m_LoopTimer);
+    REFLECT_FIELD(type, m_CallTimeEventsAtFinish);
+    REFLECT_FIELD(type, m_OutputCurve);
+    REFLECT_FIELD(type, m_OnNormalisedTime);
+    REFLECT_FIELD(type, m_OnInverseNormalisedTime);
+    REFLECT_FIELD(type, m_CustomTimerEvents);
+    REFLECT_FIELD(type, m_OnTimerFinished);
+    REFLECT_FIELD(type, m_CurrentCount);
+    REFLECT_FIELD(type, m_TimerIsTriggered);
+    REFLECT_FIELD(type, m_CanUpdateTimer);
+    REFLECT_OPERATION(type, TriggerTimer);
+    REFLECT_OPERATION(type, StopTimer);
+    REFLECT_OPERATION(type, ResetTimer);
+    REFLECT_OPERATION(type, SetCanUpdateTimer);
 }
 
 } // namespace Corvane::Core

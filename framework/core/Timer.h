@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/CoreTypes.h"
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/Hooks.h"
 #include "platform/anim/AnimationCurve.h"
@@ -19,6 +18,8 @@ namespace Corvane::Core
 // A hook fired when a timer's normalised time crosses m_EventNormalisedTime.
 struct CustomTimerEvent
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_EventDescription;
     Events::VoidEvent m_OnFiredEvent;
     float m_EventNormalisedTime = 0.0f; // 0 to 1
@@ -27,6 +28,8 @@ struct CustomTimerEvent
 class Timer : public CorvaneBehaviour
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_TimerDescription;
     float m_TimerLength = 1.0f;
     bool m_LoopTimer = false;
@@ -54,9 +57,6 @@ protected:
     float m_CurrentCount = 0.0f;
     bool m_TimerIsTriggered = false;
     bool m_CanUpdateTimer = true;
-
-private:
-    friend void Corvane::RegisterCoreTypes();
 };
 
 } // namespace Corvane::Core

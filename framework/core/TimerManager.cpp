@@ -5,6 +5,7 @@
 
 #include "framework/core/LoopManager.h"
 #include "platform/core/Log.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::Core
 {
@@ -232,6 +233,13 @@ void TimerManager::OnTweenFinished(CorvaneTween* finishedTween)
 {
     m_AvailableTweenPool.push_back(finishedTween);
     RemoveOne(m_ActiveTweens, finishedTween);
+}
+
+void TimerManager::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<TimerManager>("Corvane::Core::TimerManager").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_PoolSize);
 }
 
 } // namespace Corvane::Core

@@ -77,6 +77,8 @@ public:
 class TimerManager final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::int32_t m_PoolSize = 64; // delays, and separately tweens, made when created
 
     static Platform::Ref<TimerManager> s_Instance;

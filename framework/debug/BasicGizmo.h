@@ -9,6 +9,8 @@
 class BasicGizmo final : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Colour m_Colour{0.0f, 1.0f, 0.0f, 1.0f};
     float m_Radius = 0.2f; // scene units
     bool m_Show = true;

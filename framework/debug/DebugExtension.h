@@ -13,6 +13,8 @@ namespace Corvane
 class DebugExtension final : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // The text forms; these are the operations authored hooks call.
     void TerseLog(const std::string&) const {}
     void TerseLogError(const std::string&) const {}

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "framework/library/CorvaneLibrary.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -53,6 +54,11 @@ void FadeManager::OnFirstFrame()
     m_PreviousAlpha = GetAlpha();
 }
 
+// How close to its end a fade counts as finished. Frame steps of a float rarely add up to exactly
+// 1 (sixty steps of 1/60 leave 2.8e-7), and a fade must not take one frame more than its
+// duration for that; the gap is far below one level of an 8-bit colour.
+constexpr float kFinishTolerance = 1e-4f;
+
 void FadeManager::OnFrame()
 {
     const float deltaTime = GetWorld().Time().deltaTime;
@@ -62,7 +68,7 @@ void FadeManager::OnFrame()
     if (a < m_TargetAlpha)
     {
         a += step;
-        if (a >= 1.0f && m_PreviousAlpha < 1.0f)
+        if (a >= 1.0f - kFinishTolerance && m_PreviousAlpha < 1.0f)
         {
             m_OnFadeToOpaqueFinished.Invoke();
             a = 1.0f;
@@ -71,7 +77,7 @@ void FadeManager::OnFrame()
     else if (a > m_TargetAlpha)
     {
         a -= step;
-        if (a <= 0.0f && m_PreviousAlpha > 0.0f)
+        if (a <= kFinishTolerance && m_PreviousAlpha > 0.0f)
         {
             m_OnFadeToClearFinished.Invoke();
             m_IsActive = false;
@@ -200,6 +206,44 @@ void FadeWithCallback::Cleanup()
     {
         FadeManager::ClearFadeToOpaqueCallback(callback);
     }
+}
+
+void FadeManager::Describe(Platform::TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "Corvane::GlobalFadeType", GlobalFadeType, FadeToOpaque, FadeToClear);
+    REFLECT_ENUM(registry, "Corvane::FadeStates", FadeStates, IsFullyFadedOut, IsFadingIn, IsFullyFadedIn,
+                 IsFadingOut);
+    auto type = registry.Component<FadeManager>("Corvane::FadeManager").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_CanvasGroup);
+    REFLECT_FIELD(type, m_DefaultBackgroundParent);
+    REFLECT_FIELD(type, m_LandscapeBackgroundParent);
+    REFLECT_FIELD(type, m_PortraitBackgroundParent);
+    REFLECT_FIELD(type, m_UseOrientation);
+    REFLECT_FIELD(type, m_OnFadeToOpaqueFinished);
+    REFLECT_FIELD(type, m_OnFadeToClearFinished);
+}
+
+void FadeHelperObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<FadeHelperObject>("Corvane::FadeHelperObject").Base<Platform::DataAsset>();
+    REFLECT_OPERATION(type, ForceFullyOpaque);
+    REFLECT_OPERATION(type, ForceFullyClear);
+    // Both forms of each fade carry its name; an authored listener picks one by its argument
+    // (a number, or the id of a StaticFloatData).
+    REFLECT_OVERLOAD(type, FadeToOpaque, void(float));
+    REFLECT_OVERLOAD(type, FadeToOpaque, void(::StaticFloatData*));
+    REFLECT_OVERLOAD(type, FadeToClear, void(float));
+    REFLECT_OVERLOAD(type, FadeToClear, void(::StaticFloatData*));
+}
+
+void FadeWithCallback::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<FadeWithCallback>("Corvane::FadeWithCallback").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_FadeType);
+    REFLECT_FIELD(type, m_Speed);
+    REFLECT_FIELD(type, m_CallbackEvents);
+    REFLECT_OPERATION(type, TriggerEvent);
 }
 
 } // namespace Corvane

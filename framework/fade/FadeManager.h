@@ -36,6 +36,8 @@ enum class FadeStates
 class FadeManager : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     using Callback = Events::VoidEvent::Handler;
 
     // --- Authored ----------------------------------------------------------------------------
@@ -85,19 +87,35 @@ private:
 class FadeHelperObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     void ForceFullyOpaque() { FadeManager::ForceFullyOpaque(); }
     void ForceFullyClear() { FadeManager::ForceFullyClear(); }
     void FadeToOpaque(float speed) { FadeManager::FadeToOpaque(speed); }
     void FadeToClear(float speed) { FadeManager::FadeToClear(speed); }
-    // The duration is the asset's m_Value.
-    void FadeToOpaque(::StaticFloatData* speed) { FadeManager::FadeToOpaque(speed->m_Value); }
-    void FadeToClear(::StaticFloatData* speed) { FadeManager::FadeToClear(speed->m_Value); }
+    // The duration is the asset's m_Value; without an asset (an authored null) nothing happens.
+    void FadeToOpaque(::StaticFloatData* speed)
+    {
+        if (speed)
+        {
+            FadeManager::FadeToOpaque(speed->m_Value);
+        }
+    }
+    void FadeToClear(::StaticFloatData* speed)
+    {
+        if (speed)
+        {
+            FadeManager::FadeToClear(speed->m_Value);
+        }
+    }
 };
 
 // Starts a fade and fires m_CallbackEvents once that fade has finished.
 class FadeWithCallback : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     GlobalFadeType m_FadeType = GlobalFadeType::FadeToOpaque;
     float m_Speed = 1.0f;
     Platform::EventHook<> m_CallbackEvents;

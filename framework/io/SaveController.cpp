@@ -13,6 +13,8 @@
 #include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/JsonText.h"
+#include "platform/reflect/Json.h"
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane::IO
 {
@@ -416,6 +418,24 @@ void SaveController::ClearAllData()
 {
     ClearSaveData();
     ClearTransientData();
+}
+
+void SaveController::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<SaveController>("Corvane::IO::SaveController").Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_SaveFile);
+    REFLECT_FIELD(type, m_DefaultSettings);
+    REFLECT_NOT_AUTHORED(type, m_CurrentSettingsList);
+    REFLECT_NOT_AUTHORED(type, m_TransientSettingsList);
+}
+
+void SaveHelperObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<SaveHelperObject>("Corvane::IO::SaveHelperObject").Base<Platform::DataAsset>();
+    REFLECT_OPERATION(type, ClearAllData);
+    REFLECT_OPERATION(type, ClearSaveData);
+    REFLECT_OPERATION(type, ClearTransientData);
 }
 
 } // namespace Corvane::IO

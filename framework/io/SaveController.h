@@ -35,6 +35,8 @@ SettingsList Read(std::string_view text);
 class SaveController : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     // --- Authored ----------------------------------------------------------------------------
     std::string m_SaveFile = "save.dat";
     Platform::Ref<SettingsObject> m_DefaultSettings;
@@ -98,6 +100,8 @@ private:
 class SaveHelperObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     void ClearAllData() { SaveController::ClearAllData(); }
     void ClearSaveData() { SaveController::ClearSaveData(); }
     void ClearTransientData() { SaveController::ClearTransientData(); }

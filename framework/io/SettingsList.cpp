@@ -1,5 +1,7 @@
 #include "framework/io/SettingsList.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane::IO
 {
 
@@ -110,6 +112,49 @@ void SettingsList::UpdateIntSetting(std::string_view settingName, std::int32_t v
 void SettingsList::UpdateStringSetting(std::string_view settingName, const std::string& value)
 {
     UpdateAll(m_StringSettings, settingName, value);
+}
+
+void BoolSetting::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<BoolSetting>("Corvane::IO::BoolSetting");
+    REFLECT_FIELD(type, m_SettingName);
+    REFLECT_FIELD(type, m_Value);
+}
+
+void FloatSetting::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<FloatSetting>("Corvane::IO::FloatSetting");
+    REFLECT_FIELD(type, m_SettingName);
+    REFLECT_FIELD(type, m_Value);
+}
+
+void IntSetting::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<IntSetting>("Corvane::IO::IntSetting");
+    REFLECT_FIELD(type, m_SettingName);
+    REFLECT_FIELD(type, m_Value);
+}
+
+void StringSetting::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<StringSetting>("Corvane::IO::StringSetting");
+    REFLECT_FIELD(type, m_SettingName);
+    REFLECT_FIELD(type, m_Value);
+}
+
+void SettingsList::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<SettingsList>("Corvane::IO::SettingsList");
+    REFLECT_FIELD(type, m_BoolSettings);
+    REFLECT_FIELD(type, m_FloatSettings);
+    REFLECT_FIELD(type, m_IntSettings);
+    REFLECT_FIELD(type, m_StringSettings);
+}
+
+void SettingsObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<SettingsObject>("Corvane::IO::SettingsObject").Base<Platform::DataAsset>();
+    REFLECT_FIELD(type, m_Settings);
 }
 
 } // namespace Corvane::IO

@@ -20,6 +20,8 @@ namespace Corvane::IO
 class BoolSetting
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     BoolSetting() = default;
     BoolSetting(std::string settingName, bool value) : m_SettingName(std::move(settingName)), m_Value(value)
     {
@@ -31,6 +33,8 @@ public:
 class FloatSetting
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     FloatSetting() = default;
     FloatSetting(std::string settingName, float value) : m_SettingName(std::move(settingName)), m_Value(value)
     {
@@ -42,6 +46,8 @@ public:
 class IntSetting
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     IntSetting() = default;
     IntSetting(std::string settingName, std::int32_t value)
         : m_SettingName(std::move(settingName)), m_Value(value)
@@ -54,6 +60,8 @@ public:
 class StringSetting
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     StringSetting() = default;
     StringSetting(std::string settingName, std::string value)
         : m_SettingName(std::move(settingName)), m_Value(std::move(value))
@@ -69,6 +77,8 @@ public:
 class SettingsList
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     SettingsList() = default;
     SettingsList(const SettingsList& oldList) = default;
     SettingsList& operator=(const SettingsList&) = default;
@@ -102,6 +112,8 @@ public:
 class SettingsObject final : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     SettingsList m_Settings;
 };
 

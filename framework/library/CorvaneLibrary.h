@@ -33,15 +33,19 @@
 #include "platform/core/Random.h"
 #include "platform/event/AsyncOperation.h"
 #include "platform/input/Input.h"
-#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
+
+namespace Platform
+{
+class TypeInfo;
+} // namespace Platform
 
 namespace LibraryDetail
 {

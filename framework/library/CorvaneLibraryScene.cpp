@@ -1,6 +1,7 @@
 // Scene-object, component, user-interface, animation, audio, camera and input helpers.
 
 #include "framework/library/CorvaneLibrary.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 using namespace Platform;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/library/CorvaneLibrary.h"
+#include "platform/core/UnicodeCategory.h"
 #include "platform/core/Utf16.h"
 
 using namespace Platform;
@@ -11,21 +12,14 @@ using namespace Platform;
 namespace
 {
 
-// Letters, digits, symbols and punctuation count towards a parameter's value; spaces, line
-// breaks, controls, format characters, combining marks, private-use units and lone surrogate
-// halves do not. Outside ASCII the classes that do not count are listed; the rest count.
+// Letters, digits, symbols and punctuation count towards a parameter's value, by their Unicode
+// general category; spaces, line breaks, controls, format characters, combining marks, other
+// numbers, private-use units and the halves of surrogate pairs do not.
 bool CountsInValue(char16_t unit)
 {
-    if (unit < 0x80)
-    {
-        return unit > 0x20 && unit < 0x7F;
-    }
-    const auto in = [unit](char16_t first, char16_t last) { return unit >= first && unit <= last; };
-    return !(in(0x80, 0xA0) || unit == 0xAD || unit == 0x1680 || in(0x2000, 0x200F) || in(0x2028, 0x202F) ||
-             in(0x205F, 0x206F) || unit == 0x3000 || unit == 0xFEFF || in(0xFFF9, 0xFFFB) ||
-             in(0x0300, 0x036F) || in(0x0483, 0x0489) || in(0x1AB0, 0x1AFF) || in(0x1DC0, 0x1DFF) ||
-             in(0x20D0, 0x20FF) || in(0xFE00, 0xFE0F) || in(0xFE20, 0xFE2F) || in(0xD800, 0xDFFF) ||
-             in(0xE000, 0xF8FF));
+    const UnicodeCategory category = GetUnicodeCategory(unit);
+    return IsLetter(category) || category == UnicodeCategory::Nd || IsSymbol(category) ||
+           IsPunctuation(category);
 }
 
 // Every piece between occurrences of `separator`, empty pieces included.

@@ -8,6 +8,11 @@
 
 #include "platform/core/Math.h"
 
+namespace Platform
+{
+class TypeRegistry;
+}
+
 // The result of reading one launch-argument parameter. The default (no text, false) means the
 // parameter was not found.
 struct ArgResult
@@ -19,6 +24,8 @@ struct ArgResult
 // Insets from the four edges of a rectangle, in unscaled units.
 struct Offsets
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     float m_LeftOffset = 0.0f;
     float m_UpperOffset = 0.0f;
     float m_RightOffset = 0.0f;
@@ -35,6 +42,8 @@ struct Offsets
 // How a camera starts: applied by CorvaneLibrary::AssignCameraSettings.
 struct CameraSettings
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Rect m_InitialViewportRect{0.0f, 0.0f, 1.0f, 1.0f}; // viewport units
     Platform::Vec3 m_InitialCameraPosition{0.0f};
     std::string m_InitialCameraName;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/io/Files.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -134,6 +135,11 @@ void AssetBundleManager::UnloadAssetBundles(const std::vector<std::string>& asse
     {
         UnloadAssetBundle(name);
     }
+}
+
+void AssetBundleManager::Describe(Platform::TypeRegistry& registry)
+{
+    registry.Component<AssetBundleManager>("Corvane::AssetBundleManager").Base<SceneComponent>();
 }
 
 } // namespace Corvane

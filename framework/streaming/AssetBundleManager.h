@@ -45,6 +45,8 @@ private:
 class AssetBundleManager : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     static inline Platform::Ref<AssetBundleManager> s_Instance;
 
     // Registers a loaded bundle. Throws std::invalid_argument when the name is registered already.

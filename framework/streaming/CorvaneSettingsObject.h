@@ -13,6 +13,8 @@ namespace Corvane
 
 struct CorvaneSettings
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<IO::StringSetting> m_StringSettings;
     std::vector<IO::FloatSetting> m_FloatSettings;
     std::vector<IO::IntSetting> m_IntSettings;
@@ -22,6 +24,8 @@ struct CorvaneSettings
 class CorvaneSettingsObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     static inline const std::string s_ProjectSettingsPath =
         "Assets/Internal/Data/Editor/ProjectSettings.asset";
 

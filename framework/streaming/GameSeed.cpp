@@ -1,5 +1,6 @@
 #include "framework/streaming/GameSeed.h"
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -44,6 +45,24 @@ void GameSeed::FinishLoading()
         m_StreamingEvents->TriggerLoadAreas(group.m_Areas);
     }
     GetWorld().Scenes().UnloadSceneAsync(m_EntryPointSceneObject->m_SceneName);
+}
+
+void StreamingGroup::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<StreamingGroup>("Corvane::StreamingGroup");
+    REFLECT_FIELD(type, m_Scenes);
+    REFLECT_FIELD(type, m_Areas);
+}
+
+void GameSeed::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<GameSeed>("Corvane::GameSeed").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_CoreScene);
+    REFLECT_FIELD(type, m_StreamingGroups);
+    REFLECT_FIELD(type, m_EntryPointSceneObject);
+    REFLECT_FIELD(type, m_StreamingEvents);
+    REFLECT_FIELD(type, m_OnCoreLoaded);
+    REFLECT_OPERATION(type, SproutGame);
 }
 
 } // namespace Corvane

@@ -33,6 +33,8 @@ public:
 // Scenes and areas requested together once the core scene is ready.
 struct StreamingGroup
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<StreamingSceneObject>> m_Scenes;
     std::vector<Platform::Ref<StreamingAreaObject>> m_Areas;
 };
@@ -40,6 +42,8 @@ struct StreamingGroup
 class GameSeed : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<StreamingSceneObject> m_CoreScene;
     std::vector<StreamingGroup> m_StreamingGroups;
     Platform::Ref<StreamingSceneObject> m_EntryPointSceneObject;

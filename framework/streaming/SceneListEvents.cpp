@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -142,6 +143,24 @@ void UnloadScenesAsyncEvent::OnFrame()
     }
     m_UnloadingState = UnloadingState::Idle;
     m_OnStreamingFinished.Invoke();
+}
+
+void LoadScenesAsyncEvent::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<LoadScenesAsyncEvent>("Corvane::LoadScenesAsyncEvent").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_ScenesToLoad);
+    REFLECT_FIELD(type, m_OnStreamingFinished);
+    REFLECT_OPERATION(type, TriggerEvent);
+}
+
+void UnloadScenesAsyncEvent::Describe(Platform::TypeRegistry& registry)
+{
+    auto type =
+        registry.Component<UnloadScenesAsyncEvent>("Corvane::UnloadScenesAsyncEvent").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_ScenesToUnload);
+    REFLECT_FIELD(type, m_OnStreamingFinished);
+    REFLECT_OPERATION(type, TriggerEvent);
 }
 
 } // namespace Corvane

@@ -25,6 +25,8 @@ enum class LoadingState
 class LoadScenesAsyncEvent : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<StreamingSceneObject>> m_ScenesToLoad;
     Platform::EventHook<> m_OnStreamingFinished;
 
@@ -55,6 +57,8 @@ enum class UnloadingState
 class UnloadScenesAsyncEvent : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<StreamingSceneObject>> m_ScenesToUnload;
     Platform::EventHook<> m_OnStreamingFinished;
 

@@ -7,6 +7,7 @@
 #include "framework/library/CorvaneLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/ObjectText.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Corvane
@@ -542,6 +543,38 @@ void SceneStreamingManager::RebuildJobNames()
         entry = record ? record->m_SceneName : std::string();
         entry += m_PendingJobs[i].m_Type == StreamingType::Load ? " Load" : " Unload";
     }
+}
+
+void SceneStreamingManager::Describe(Platform::TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "Corvane::StreamingManagerState", StreamingManagerState, AllowStreaming,
+                 BlockStreaming);
+    REFLECT_ENUM(registry, "Corvane::StreamingJobStatus", StreamingJobStatus, PendingStart, InProgress,
+                 WaitingToActivate, PendingCompletion, Inactive);
+    REFLECT_ENUM(registry, "Corvane::StreamingType", StreamingType, Load, Unload);
+    auto type =
+        registry.Component<SceneStreamingManager>("Corvane::SceneStreamingManager").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_CurrentManagerState);
+    REFLECT_FIELD(type, m_PersistentScenes);
+    REFLECT_FIELD(type, m_OnLoadingFinishedEvent);
+    REFLECT_FIELD(type, m_MinimumLoadingTime);
+    REFLECT_FIELD(type, m_UseMinimumLoadingTime);
+    REFLECT_FIELD(type, m_SceneLoadCap);
+    REFLECT_FIELD(type, m_PreventSceneActivation);
+    REFLECT_OPERATION(type, LoadScene);
+    REFLECT_OPERATION(type, UnloadScene);
+    REFLECT_OPERATION(type, LoadArea);
+    REFLECT_OPERATION(type, UnloadArea);
+    REFLECT_OPERATION(type, ReloadScene);
+    type.Validate(
+        [](const SceneStreamingManager& m)
+        {
+            if (m.m_SceneLoadCap < 0)
+            {
+                throw std::invalid_argument("m_SceneLoadCap must not be negative, got " +
+                                            std::to_string(m.m_SceneLoadCap));
+            }
+        });
 }
 
 } // namespace Corvane

@@ -82,6 +82,8 @@ struct StreamingJob
 class SceneStreamingManager : public Platform::SceneComponent
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     using SceneList = std::vector<Platform::Ref<StreamingSceneObject>>;
     using AreaList = std::vector<Platform::Ref<StreamingAreaObject>>;
 

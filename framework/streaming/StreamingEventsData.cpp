@@ -1,5 +1,7 @@
 #include "framework/streaming/StreamingEventsData.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane
 {
 
@@ -50,6 +52,23 @@ void StreamingEventsData::BindToFinishedLoading(const Events::VoidEvent::Handler
 void StreamingEventsData::UnbindFromFinishedLoading(const Events::VoidEvent::Handler& callback)
 {
     SceneStreamingManager::UnbindFromFinishedLoading(callback);
+}
+
+void StreamingEventsData::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<StreamingEventsData>("Corvane::StreamingEventsData").Base<DataAsset>();
+    REFLECT_OPERATION(type, TriggerLoadScene);
+    REFLECT_OPERATION(type, TriggerUnloadScene);
+    REFLECT_OPERATION(type, TriggerReloadScene);
+    REFLECT_OPERATION(type, TriggerLoadArea);
+    REFLECT_OPERATION(type, TriggerUnloadArea);
+}
+
+void TemplateData::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<TemplateData>("Corvane::TemplateData").Base<DataAsset>();
+    REFLECT_FIELD(type, m_TemplateObject);
+    REFLECT_FIELD(type, m_Scale);
 }
 
 } // namespace Corvane

@@ -12,6 +12,8 @@ namespace Corvane
 class StreamingEventsData : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     using SceneList = SceneStreamingManager::SceneList;
     using AreaList = SceneStreamingManager::AreaList;
 
@@ -33,6 +35,8 @@ public:
 class TemplateData : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<Platform::Object> m_TemplateObject;
     Platform::Vec3 m_Scale{1.0f, 1.0f, 1.0f};
 };

@@ -1,5 +1,7 @@
 #include "framework/streaming/StreamingSceneObject.h"
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Corvane
 {
 
@@ -14,6 +16,34 @@ StreamingSceneObject* LocalisedStreamingSceneObject::GetStreamingSceneObject() c
         }
     }
     return found;
+}
+
+void StreamingSceneObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<StreamingSceneObject>("Corvane::StreamingSceneObject").Base<DataAsset>();
+    REFLECT_FIELD(type, m_SceneName);
+    REFLECT_FIELD(type, m_ContainingAssetBundle);
+    REFLECT_FIELD(type, m_Dependencies);
+}
+
+void StreamingAreaObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<StreamingAreaObject>("Corvane::StreamingAreaObject").Base<DataAsset>();
+    REFLECT_FIELD(type, m_ScenesInArea);
+}
+
+void LocalisedScene::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Record<LocalisedScene>("Corvane::LocalisedScene");
+    REFLECT_FIELD(type, m_Scene);
+    REFLECT_FIELD(type, m_LanguageCode);
+}
+
+void LocalisedStreamingSceneObject::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Asset<LocalisedStreamingSceneObject>("Corvane::LocalisedStreamingSceneObject")
+                    .Base<DataAsset>();
+    REFLECT_FIELD(type, m_LocalisedScenes);
 }
 
 } // namespace Corvane

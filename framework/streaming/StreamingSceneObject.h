@@ -15,6 +15,8 @@ namespace Corvane
 class StreamingSceneObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::string m_SceneName;
     // The bundle that holds the scene; empty when the scene ships with the application itself.
     std::string m_ContainingAssetBundle;
@@ -26,11 +28,15 @@ public:
 class StreamingAreaObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     std::vector<Platform::Ref<StreamingSceneObject>> m_ScenesInArea;
 };
 
 struct LocalisedScene
 {
+    static void Describe(Platform::TypeRegistry& registry);
+
     Platform::Ref<StreamingSceneObject> m_Scene;
     std::string m_LanguageCode;
 };
@@ -39,6 +45,8 @@ struct LocalisedScene
 class LocalisedStreamingSceneObject : public Platform::DataAsset
 {
 public:
+    static void Describe(Platform::TypeRegistry& registry);
+
     static inline const std::string ENGLISH_CODE = "EN";
     static inline const std::string CHINESE_CODE = "CH";
     static inline const std::string DEFAULT_CODE = "EN";

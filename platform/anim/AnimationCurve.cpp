@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/reflect/Codec.h"
+
 namespace Platform
 {
 

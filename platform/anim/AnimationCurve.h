@@ -2,9 +2,10 @@
 // Animation curves: keys with in and out tangents, cubic Hermite between neighbouring keys,
 // held at the first and last key's value outside them.
 
+#include <string>
 #include <vector>
 
-#include "platform/reflect/Codec.h"
+#include "platform/reflect/CodecFwd.h"
 
 namespace Platform
 {
@@ -43,7 +44,8 @@ private:
 };
 
 // {"keys": [{"time": 0, "value": 0, "in": 0, "out": 0}, ...]}, or the shorthands
-// "linear" and "easeInOut" for the 0..1 curves.
+// "linear" and "easeInOut" for the 0..1 curves. Declared here, so that every use of a curve
+// field sees it; defined in AnimationCurve.cpp.
 template <>
 struct ValueCodec<AnimationCurve>
 {

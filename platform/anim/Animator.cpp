@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Platform
 {
 
@@ -105,6 +107,47 @@ void Animator::InstallController(std::unique_ptr<RuntimeAnimatorController> cont
 {
     m_Controller = controller.get();
     m_OwnedController = std::move(controller);
+}
+
+void RuntimeAnimatorController::Describe(TypeRegistry& registry)
+{
+    registry.Asset<RuntimeAnimatorController>("RuntimeAnimatorController").Base<DataAsset>();
+}
+
+void AnimatorController::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<AnimatorController>("AnimatorController").Base<RuntimeAnimatorController>();
+    REFLECT_FIELD(type, m_Clips);
+}
+
+void AnimationClipPair::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Record<AnimationClipPair>("AnimationClipPair");
+    REFLECT_FIELD(type, m_OriginalClip);
+    REFLECT_FIELD(type, m_OverrideClip);
+}
+
+void AnimatorOverrideController::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<AnimatorOverrideController>("AnimatorOverrideController")
+                    .Base<RuntimeAnimatorController>();
+    REFLECT_FIELD(type, m_Controller);
+    REFLECT_FIELD(type, m_Overrides);
+    type.Validate(
+        [](const AnimatorOverrideController& c)
+        {
+            if (dynamic_cast<const AnimatorOverrideController*>(c.m_Controller.Get()))
+            {
+                throw std::invalid_argument(
+                    "m_Controller must be a state machine, not another override controller");
+            }
+        });
+}
+
+void Animator::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Animator>("Animator").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Controller);
 }
 
 } // namespace Platform

@@ -16,6 +16,8 @@ namespace Platform
 class RuntimeAnimatorController : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     // The clips of the underlying state machine, in its order.
     virtual std::vector<AnimationClip*> GetOriginalClips() const = 0;
     // The clips that play, overrides applied.
@@ -25,6 +27,8 @@ public:
 class AnimatorController final : public RuntimeAnimatorController
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::vector<Ref<AnimationClip>> m_Clips;
 
     std::vector<AnimationClip*> GetOriginalClips() const override;
@@ -34,6 +38,8 @@ public:
 // An original clip and the clip that replaces it (none: the original plays).
 struct AnimationClipPair
 {
+    static void Describe(TypeRegistry& registry);
+
     Ref<AnimationClip> m_OriginalClip;
     Ref<AnimationClip> m_OverrideClip;
 };
@@ -41,6 +47,8 @@ struct AnimationClipPair
 class AnimatorOverrideController final : public RuntimeAnimatorController
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<RuntimeAnimatorController> m_Controller; // never itself an override controller
     std::vector<AnimationClipPair> m_Overrides;
 
@@ -65,6 +73,8 @@ private:
 class Animator final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<RuntimeAnimatorController> m_Controller;
 
     RuntimeAnimatorController* GetController() const { return m_Controller.Get(); }

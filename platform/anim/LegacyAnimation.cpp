@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Platform
 {
 
@@ -42,6 +44,26 @@ AnimationClip* Animation::GetClip(const std::string& name) const
         }
     }
     return nullptr;
+}
+
+void AnimationClip::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<AnimationClip>("AnimationClip").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Length);
+    REFLECT_FIELD(type, m_Loop);
+}
+
+void AnimationState::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Record<AnimationState>("AnimationState");
+    REFLECT_FIELD(type, m_Name);
+    REFLECT_FIELD(type, m_Clip);
+}
+
+void Animation::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Animation>("Animation").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_States);
 }
 
 } // namespace Platform

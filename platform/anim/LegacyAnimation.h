@@ -15,6 +15,8 @@ namespace Platform
 class AnimationClip final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_Length = 1.0f; // seconds
     bool m_Loop = false;
 };
@@ -22,6 +24,8 @@ public:
 // A named state of an Animation and the clip it plays.
 struct AnimationState
 {
+    static void Describe(TypeRegistry& registry);
+
     std::string m_Name;
     Ref<AnimationClip> m_Clip;
 };
@@ -29,6 +33,8 @@ struct AnimationState
 class Animation final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::vector<AnimationState> m_States; // in the order added
 
     // Adds `clip` under the state name `newName`; an existing state of that name now plays it.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
 namespace Platform
@@ -39,6 +40,24 @@ void AudioSource::OnFrame()
             Stop();
         }
     }
+}
+
+void AudioClip::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<AudioClip>("AudioClip").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Length);
+}
+
+void AudioSource::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<AudioSource>("AudioSource").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Clip);
+    REFLECT_FIELD(type, m_Volume);
+    REFLECT_FIELD(type, m_Pitch);
+    REFLECT_FIELD(type, m_Loop);
+    REFLECT_OPERATION(type, Play);
+    REFLECT_OPERATION(type, Stop);
 }
 
 } // namespace Platform

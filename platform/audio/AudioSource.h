@@ -14,6 +14,8 @@ namespace Platform
 class AudioClip final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_File;    // path relative to the content folder
     float m_Length = 0.0f; // seconds
 };
@@ -21,6 +23,8 @@ public:
 class AudioSource final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<AudioClip> m_Clip;
     float m_Volume = 1.0f; // 0..1
     float m_Pitch = 1.0f;

@@ -1,6 +1,8 @@
 #include "platform/bundle/ContentBundle.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 #include <zip.h>
@@ -29,72 +31,184 @@ std::string SceneNameOf(const std::string& entry)
     return file.substr(0, file.size() - suffix.size());
 }
 
+// Deflate, the strongest method an archive here may use, expands at most about 1032 to 1.
+constexpr std::uint64_t kMaxExpansion = 1032;
+
+std::string ZipErrorText(int code)
+{
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string why = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return why;
+}
+
 struct Unpacked
 {
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::shared_ptr<detail::BundleArchive> archive;
     std::vector<std::pair<std::string, std::shared_ptr<const Json>>> scenes;
 };
+} // namespace
 
-// Runs on the background thread. Throws std::runtime_error naming the file and the reason.
-Unpacked Unpack(const std::string& path)
+namespace detail
 {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
+// An open archive and what its directory says about each file entry. The sizes are checked
+// against the archive's real size and the entry limit when it is opened, so that a forged size
+// field is refused before anything is allocated for it.
+class BundleArchive
+{
+public:
+    struct Entry
     {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        std::string why = zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        throw std::runtime_error(why);
-    }
-    struct Closer
-    {
-        zip_t* a;
-        ~Closer() { zip_discard(a); }
-    } closer{archive};
+        std::string name;
+        zip_uint64_t index = 0;
+        zip_uint64_t size = 0;
+    };
 
-    Unpacked out;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
+    // Throws std::runtime_error with the reason (the caller adds the file name).
+    BundleArchive(const std::string& path, std::uint64_t maxEntryBytes)
     {
-        zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+        int error = 0;
+        m_Archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+        if (!m_Archive)
         {
-            throw std::runtime_error(zip_strerror(archive));
+            throw std::runtime_error(ZipErrorText(error));
         }
-        const std::string name = st.name;
-        if (!name.empty() && name.back() == '/')
+        try
         {
-            continue; // a folder
+            ReadDirectory(path, maxEntryBytes);
         }
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        catch (...)
+        {
+            zip_discard(m_Archive);
+            throw;
+        }
+    }
+    ~BundleArchive() { zip_discard(m_Archive); }
+    BundleArchive(const BundleArchive&) = delete;
+    BundleArchive& operator=(const BundleArchive&) = delete;
+
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+
+    // The bytes of one entry, read and checked now. Throws std::runtime_error naming the entry.
+    std::string Read(const Entry& entry)
+    {
+        zip_file_t* file = zip_fopen_index(m_Archive, entry.index, 0);
         if (!file)
         {
-            throw std::runtime_error("entry \"" + name + "\": " + zip_strerror(archive));
+            throw std::runtime_error("entry \"" + entry.name + "\": " + zip_strerror(m_Archive));
         }
-        std::string bytes(static_cast<std::size_t>(st.size), '\0');
-        const zip_int64_t read = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
-        const bool ok = read == static_cast<zip_int64_t>(bytes.size());
-        std::string why = ok ? std::string() : zip_file_strerror(file);
+        std::string bytes(static_cast<std::size_t>(entry.size), '\0');
+        zip_uint64_t got = 0;
+        while (got < entry.size)
+        {
+            const zip_int64_t n = zip_fread(file, bytes.data() + got, entry.size - got);
+            if (n <= 0)
+            {
+                break;
+            }
+            got += static_cast<zip_uint64_t>(n);
+        }
+        // Nothing may follow the stated size either: a size field smaller than the data is as
+        // wrong as a larger one.
+        char extra = 0;
+        const bool longer = got == entry.size && zip_fread(file, &extra, 1) > 0;
+        zip_error_t* fileError = zip_file_get_error(file);
+        const bool failed = zip_error_code_zip(fileError) != ZIP_ER_OK;
+        const std::string why = failed ? zip_error_strerror(fileError) : std::string();
         zip_fclose(file);
-        if (!ok)
+        if (failed)
         {
-            throw std::runtime_error("entry \"" + name + "\": " + why);
+            throw std::runtime_error("entry \"" + entry.name + "\": " + why);
         }
-        const std::string scene = SceneNameOf(name);
-        if (!scene.empty())
+        if (got != entry.size || longer)
         {
-            try
-            {
-                out.scenes.emplace_back(scene, std::make_shared<const Json>(ParseJsonText(bytes)));
-            }
-            catch (const JsonTextError& e)
-            {
-                throw std::runtime_error("entry \"" + name + "\": " + e.what());
-            }
+            throw std::runtime_error("entry \"" + entry.name + "\": its size field says " +
+                                     std::to_string(entry.size) + " bytes, but its data " +
+                                     (longer ? "is longer" : "ends after " + std::to_string(got) + " bytes"));
         }
-        out.entries.emplace_back(name, std::move(bytes));
+        return bytes;
+    }
+
+private:
+    void ReadDirectory(const std::string& path, std::uint64_t maxEntryBytes)
+    {
+        std::error_code ec;
+        const std::uint64_t archiveBytes = std::filesystem::file_size(path, ec);
+        if (ec)
+        {
+            throw std::runtime_error(ec.message());
+        }
+        const zip_int64_t count = zip_get_num_entries(m_Archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+        {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(m_Archive, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            {
+                throw std::runtime_error(zip_strerror(m_Archive));
+            }
+            const std::string name = st.name ? st.name : "";
+            if (!name.empty() && name.back() == '/')
+            {
+                continue; // a folder
+            }
+            const auto refuse = [&](const std::string& what)
+            { throw std::runtime_error("entry \"" + name + "\": " + what); };
+            if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            {
+                refuse("the archive does not give its size");
+            }
+            if (st.comp_size > archiveBytes)
+            {
+                refuse("its compressed size field says " + std::to_string(st.comp_size) +
+                       " bytes, more than the whole archive (" + std::to_string(archiveBytes) + " bytes)");
+            }
+            const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+            const std::uint64_t most = stored ? st.comp_size : st.comp_size * kMaxExpansion + 64;
+            if (st.size > most)
+            {
+                refuse("its size field says " + std::to_string(st.size) + " bytes, more than its " +
+                       std::to_string(st.comp_size) + " bytes in the archive can hold");
+            }
+            if (st.size > maxEntryBytes)
+            {
+                refuse("it has " + std::to_string(st.size) + " bytes, more than the limit of " +
+                       std::to_string(maxEntryBytes) + " bytes");
+            }
+            m_Entries.push_back({name, static_cast<zip_uint64_t>(i), st.size});
+        }
+    }
+
+    zip_t* m_Archive = nullptr;
+    std::vector<Entry> m_Entries;
+};
+} // namespace detail
+
+namespace
+{
+// Runs on the background thread. Throws std::runtime_error with the reason. Only the scene
+// entries are read now, one at a time; the others are read when asked for.
+Unpacked Unpack(const std::string& path, std::uint64_t maxEntryBytes)
+{
+    Unpacked out;
+    out.archive = std::make_shared<detail::BundleArchive>(path, maxEntryBytes);
+    for (const detail::BundleArchive::Entry& entry : out.archive->Entries())
+    {
+        const std::string scene = SceneNameOf(entry.name);
+        if (scene.empty())
+        {
+            continue;
+        }
+        const std::string bytes = out.archive->Read(entry);
+        try
+        {
+            out.scenes.emplace_back(scene, std::make_shared<const Json>(ParseJsonText(bytes)));
+        }
+        catch (const JsonTextError& e)
+        {
+            throw std::runtime_error("entry \"" + entry.name + "\": " + e.what());
+        }
     }
     return out;
 }
@@ -116,14 +230,21 @@ std::vector<std::string> ContentBundle::GetEntryNames() const
     return m_EntryOrder;
 }
 
-const std::string& ContentBundle::ReadEntry(const std::string& entry) const
+std::string ContentBundle::ReadEntry(const std::string& entry) const
 {
     auto it = m_Entries.find(entry);
     if (it == m_Entries.end())
     {
         throw std::out_of_range("content bundle \"" + m_Path + "\" has no entry \"" + entry + "\"");
     }
-    return it->second;
+    try
+    {
+        return m_Archive->Read(m_Archive->Entries()[it->second]);
+    }
+    catch (const std::runtime_error& e)
+    {
+        throw std::runtime_error("content bundle \"" + m_Path + "\": " + e.what());
+    }
 }
 
 void ContentBundle::Unload()
@@ -148,11 +269,11 @@ std::shared_ptr<BundleRequest> ContentBundles::LoadFromFileAsync(const std::stri
     auto read = std::make_unique<Read>();
     read->request = request;
     Read* raw = read.get();
-    auto unpack = [raw, path]
+    auto unpack = [raw, path, limit = m_MaxEntryBytes]
     {
         try
         {
-            raw->result = Unpack(path);
+            raw->result = Unpack(path, limit);
         }
         catch (const std::exception& e)
         {
@@ -213,10 +334,12 @@ void ContentBundles::Finish(Read& read)
     bundle->m_Owner = this;
     bundle->m_Path = request.m_Path;
     bundle->SetName(request.m_Path);
-    for (auto& [name, bytes] : read.result.entries)
+    bundle->m_Archive = std::move(read.result.archive);
+    const auto& entries = bundle->m_Archive->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        bundle->m_EntryOrder.push_back(name);
-        bundle->m_Entries.emplace(name, std::move(bytes));
+        bundle->m_EntryOrder.push_back(entries[i].name);
+        bundle->m_Entries.emplace(entries[i].name, i);
     }
     for (auto& [name, document] : read.result.scenes)
     {

@@ -5,14 +5,18 @@
 // A load reads and unpacks the archive on a background thread; the world's poll step (frame
 // step 3) finishes it on the main thread: the bundle object is made, its scenes ("<name>.scene.json"
 // entries, in any folder of the archive) join the scene catalogue under <name>, and the
-// request completes. A file that cannot be read or is not a valid archive, or a scene entry
-// that is not valid JSON, fails the request: it is logged, and the request yields no bundle.
+// request completes. A file that cannot be read or is not a valid archive, an entry whose size
+// fields do not fit the archive's real size or pass the entry limit, or a scene entry that
+// cannot be read or is not valid JSON, fails the request: it is logged, and the request yields
+// no bundle. Only the scene entries are read at load, one at a time; the bundle keeps the
+// archive open and reads any other entry when it is asked for.
 //
 // Unloading a bundle takes its scenes out of the catalogue and destroys the bundle object (a
 // Ref to it reads null afterwards). Scenes already open stay open; their objects were built
 // from copies of the scene documents.
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +31,10 @@ namespace Platform
 {
 
 class ContentBundles;
+namespace detail
+{
+class BundleArchive;
+}
 
 class ContentBundle final : public Object
 {
@@ -40,8 +48,9 @@ public:
     // Every entry name of the archive, in archive order.
     std::vector<std::string> GetEntryNames() const;
     bool Contains(const std::string& entry) const { return m_Entries.count(entry) != 0; }
-    // The bytes of one entry; throws std::out_of_range when there is no such entry.
-    const std::string& ReadEntry(const std::string& entry) const;
+    // The bytes of one entry, read from the archive now. Throws std::out_of_range when there is
+    // no such entry, std::runtime_error naming the bundle and the entry when it cannot be read.
+    std::string ReadEntry(const std::string& entry) const;
     bool IsLoaded() const { return m_Loaded; }
 
     // Takes the bundle's scenes out of the catalogue and destroys the bundle.
@@ -53,7 +62,8 @@ private:
 
     ContentBundles* m_Owner = nullptr;
     std::string m_Path;
-    std::map<std::string, std::string> m_Entries;
+    std::shared_ptr<detail::BundleArchive> m_Archive;
+    std::map<std::string, std::size_t> m_Entries; // name -> position in the archive's entries
     std::vector<std::string> m_EntryOrder;
     std::vector<std::string> m_SceneNames;
     bool m_Loaded = false;
@@ -92,6 +102,10 @@ public:
     // completes them. For deterministic tests and tools, never for the frame loop.
     void WaitForReads() const;
     std::size_t GetLoadedCount() const { return m_Bundles.size(); }
+    // The largest entry a bundle may hold (uncompressed); a bundle with a larger one fails to
+    // load. Applies to the loads started after the call.
+    static constexpr std::uint64_t kDefaultMaxEntryBytes = 256ull * 1024 * 1024;
+    void SetMaxEntryBytes(std::uint64_t bytes) { m_MaxEntryBytes = bytes; }
     // Unloads every bundle (shutdown); waits for reads in flight and drops them.
     void UnloadAll();
 
@@ -105,6 +119,7 @@ private:
     SceneCatalogue& m_Scenes;
     std::vector<std::unique_ptr<Read>> m_Reads;
     std::vector<std::unique_ptr<ContentBundle>> m_Bundles;
+    std::uint64_t m_MaxEntryBytes = kDefaultMaxEntryBytes;
 };
 
 } // namespace Platform

@@ -22,6 +22,7 @@ namespace Platform
 {
 
 class TypeInfo;
+class TypeRegistry;
 
 using InstanceId = std::uint64_t;
 inline constexpr InstanceId kNoInstance = 0;

@@ -256,13 +256,15 @@ public:
 
         if (!m_Authored.empty())
         {
-            if constexpr (sizeof...(Args) == 0)
-            {
-                InvokeAuthored({});
-            }
-            else if constexpr (((ArgTraits<Args>::kKind != ValueKind::Unsupported) && ...))
+            if constexpr (sizeof...(Args) != 0 && ((ArgTraits<Args>::kKind != ValueKind::Unsupported) && ...))
             {
                 InvokeAuthored((ArgTraits<Args>::Make(args), ...));
+            }
+            else
+            {
+                // No argument, or one that authored listeners cannot take (a colour, say): the
+                // loader let in only listeners that take nothing or carry a fixed argument.
+                InvokeAuthored({});
             }
         }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -201,6 +202,25 @@ std::vector<RaycastHit> Physics::RaycastAll(World& world, const Ray& ray, float 
     }
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
     return hits;
+}
+
+void Collider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Collider>("Collider").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_IsTrigger);
+    REFLECT_FIELD(type, m_Center);
+}
+
+void BoxCollider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<BoxCollider>("BoxCollider").Base<Collider>();
+    REFLECT_FIELD(type, m_Size);
+}
+
+void SphereCollider::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<SphereCollider>("SphereCollider").Base<Collider>();
+    REFLECT_FIELD(type, m_Radius);
 }
 
 } // namespace Platform

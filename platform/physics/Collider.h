@@ -31,6 +31,8 @@ struct RaycastHit
 class Collider : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     bool m_IsTrigger = false;
     Vec3 m_Center{0.0f}; // in the object's local space
 
@@ -52,6 +54,8 @@ private:
 class BoxCollider final : public Collider
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Vec3 m_Size{1.0f};
 
 protected:
@@ -61,6 +65,8 @@ protected:
 class SphereCollider final : public Collider
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_Radius = 0.5f;
 
 protected:

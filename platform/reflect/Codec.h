@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/event/EventHook.h"
+#include "platform/reflect/CodecFwd.h"
 #include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -99,8 +101,9 @@ class WriteContext
 void ReadRecordFields(const TypeInfo& type, void* instance, const Json& json, ReadContext& ctx);
 void WriteRecordFields(const TypeInfo& type, const void* instance, Json& json, WriteContext& ctx);
 
-template <class T, class Enable = void>
-struct ValueCodec;
+// Defined in platform/reflect/OptionalCodec.h, which a file describing such a field includes.
+template <class T>
+struct ValueCodec<std::optional<T>>;
 
 namespace detail
 {

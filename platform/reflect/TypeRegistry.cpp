@@ -95,6 +95,22 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view name) const
     return nullptr;
 }
 
+std::vector<const OperationInfo*> TypeInfo::FindOperations(std::string_view name) const
+{
+    std::vector<const OperationInfo*> forms;
+    for (const TypeInfo* t = this; t && forms.empty(); t = t->m_Base)
+    {
+        for (const OperationInfo& op : t->m_Operations)
+        {
+            if (op.GetName() == name)
+            {
+                forms.push_back(&op);
+            }
+        }
+    }
+    return forms;
+}
+
 std::vector<const OperationInfo*> TypeInfo::GetAllOperations() const
 {
     std::vector<const OperationInfo*> ops;
@@ -123,6 +139,26 @@ void TypeInfo::Validate(const void* instance) const
     {
         check(instance);
     }
+}
+
+std::vector<std::string> detail::SplitMemberList(std::string_view list)
+{
+    std::vector<std::string> names;
+    while (!list.empty())
+    {
+        const std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        const std::size_t first = item.find_first_not_of(" \t\n");
+        const std::size_t last = item.find_last_not_of(" \t\n");
+        names.emplace_back(first == std::string_view::npos ? std::string_view()
+                                                           : item.substr(first, last - first + 1));
+        if (comma == std::string_view::npos)
+        {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return names;
 }
 
 const std::string* EnumInfo::NameOf(long long value) const
@@ -205,7 +241,7 @@ void HookBase::InvokeAuthored(ArgRef argument) const
         {
             op.Invoke(target, {});
         }
-        else
+        else if (argument.kind == op.GetArgumentKind())
         {
             op.Invoke(target, argument);
         }

@@ -1,14 +1,26 @@
 #pragma once
-// Reflection: every component, data asset and record type describes itself once, here: its
-// name, its base, its fields in declaration order and the operations that authored listeners
-// may call. The scene loader, the record serialiser, validation and the schema all read it.
+// Reflection: every component, data asset and record type describes itself once, in a static
+// `Describe` beside the class (in the class's own .cpp): its name, its base, its fields in
+// declaration order and the operations that authored listeners may call. The scene loader,
+// copies of templates, the record serialiser, validation and the schema all read it. Each name
+// is written once; member pointers are template arguments.
 //
-//   TypeRegistry::Get().Component<SelectionController>("SelectionController")
-//       .Base<SceneComponent>()
-//       .Field("m_SelectionLength", &SelectionController::m_SelectionLength)
-//       .Operation<&SelectionController::ResetSelection>("ResetSelection");
+//   void SelectionController::Describe(Platform::TypeRegistry& registry)
+//   {
+//       auto type = registry.Component<SelectionController>("SelectionController")
+//                       .Base<Platform::SceneComponent>();
+//       REFLECT_FIELD(type, m_SelectionLength);
+//       REFLECT_NOT_AUTHORED(type, m_Scratch); // public, but never read from or written to files
+//       REFLECT_OPERATION(type, ResetSelection);
+//   }
+//
+// Enumerations: REFLECT_ENUM(registry, "Corvane::LoopEventType", LoopEventType, Paused, Resumed).
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -47,18 +59,19 @@ public:
 class FieldInfo
 {
 public:
-    FieldInfo(std::string name, std::function<void*(void*)> address, const FieldCodec* codec)
-        : m_Name(std::move(name)), m_Address(std::move(address)), m_Codec(codec)
+    // `offset`: where the field lies inside an instance of the type that describes it.
+    FieldInfo(std::string name, std::ptrdiff_t offset, const FieldCodec* codec)
+        : m_Name(std::move(name)), m_Offset(offset), m_Codec(codec)
     {
     }
     const std::string& GetName() const { return m_Name; }
     const FieldCodec& GetCodec() const { return *m_Codec; }
-    void* Address(void* owner) const { return m_Address(owner); }
-    const void* Address(const void* owner) const { return m_Address(const_cast<void*>(owner)); }
+    void* Address(void* owner) const { return static_cast<char*>(owner) + m_Offset; }
+    const void* Address(const void* owner) const { return static_cast<const char*>(owner) + m_Offset; }
 
 private:
     std::string m_Name;
-    std::function<void*(void*)> m_Address;
+    std::ptrdiff_t m_Offset;
     const FieldCodec* m_Codec;
 };
 
@@ -114,7 +127,12 @@ public:
     std::vector<const FieldInfo*> GetAllFields() const;
     const FieldInfo* FindField(std::string_view name) const;
     const OperationInfo* FindOperation(std::string_view name) const;
+    // Every form of an operation that has several, each taking another argument, in the order
+    // they were described (those of the nearest type that has the name).
+    std::vector<const OperationInfo*> FindOperations(std::string_view name) const;
     std::vector<const OperationInfo*> GetAllOperations() const;
+    // Public fields of this type (not of its bases) that are deliberately left out of files.
+    const std::vector<std::string>& GetOwnNotAuthored() const { return m_NotAuthored; }
 
     // Makes a new, unattached instance (components and assets); null for abstract types.
     std::unique_ptr<Object> Create() const { return m_Create ? m_Create() : nullptr; }
@@ -132,7 +150,8 @@ private:
     const TypeInfo* m_Base = nullptr;
     std::vector<FieldInfo> m_Fields;
     std::vector<OperationInfo> m_Operations;
-    std::function<std::unique_ptr<Object>()> m_Create;
+    std::vector<std::string> m_NotAuthored;
+    std::unique_ptr<Object> (*m_Create)() = nullptr;
     std::vector<std::function<void(const void*)>> m_Validators;
 };
 
@@ -150,6 +169,35 @@ public:
 
 namespace detail
 {
+template <auto Member>
+struct FieldTraits;
+
+template <class C, class M, M C::*Member>
+struct FieldTraits<Member>
+{
+    using Owner = C;
+    using Value = M;
+    static_assert(!std::is_function_v<M>, "a field is a data member; describe functions as operations");
+    // The byte offset of the member inside a `T`, the described type, which may be derived from
+    // the owner of the member. In the Itanium C++ ABI (GCC, Clang, Emscripten) a pointer to a data
+    // member is that offset; the conversion to `M T::*` adds the offset of the owner inside `T`.
+    // Reading it once here saves every field access an indirect call.
+    template <class T>
+    static std::ptrdiff_t Offset()
+    {
+        M T::*member = Member;
+        static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "a data member pointer is an offset");
+        return std::bit_cast<std::ptrdiff_t>(member);
+    }
+};
+
+// The type of a pointer to a member function of `C` with the signature `F` ("void(float) const").
+template <class C, class F>
+using MemberFunction = F C::*;
+
+// Member names of a stringised list "A, B, C".
+std::vector<std::string> SplitMemberList(std::string_view list);
+
 template <auto Op>
 struct OperationTraits;
 
@@ -206,21 +254,38 @@ template <class T>
 class TypeBuilder
 {
 public:
+    using Type = T;
     explicit TypeBuilder(TypeInfo* type) : m_Type(type) {}
 
     template <class B>
     TypeBuilder& Base();
 
-    template <class C, class M>
-    TypeBuilder& Field(std::string name, M C::*member)
+    // A field, in declaration order. Use REFLECT_FIELD, which writes the name once.
+    template <auto Member>
+    TypeBuilder& Field(std::string name)
     {
-        static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
+        using Traits = detail::FieldTraits<Member>;
+        static_assert(std::is_base_of_v<typename Traits::Owner, T>,
+                      "the field must belong to the type or a base");
         if (m_Type)
         {
-            m_Type->m_Fields.emplace_back(
-                std::move(name),
-                [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
-                &CodecFor<M>());
+            RequireNewName(name);
+            m_Type->m_Fields.emplace_back(std::move(name), Traits::template Offset<T>(),
+                                          &CodecFor<typename Traits::Value>());
+        }
+        return *this;
+    }
+
+    // A public field that files never hold (run-time state, caches). Use REFLECT_NOT_AUTHORED.
+    template <auto Member>
+    TypeBuilder& NotAuthored(std::string name)
+    {
+        static_assert(std::is_base_of_v<typename detail::FieldTraits<Member>::Owner, T>,
+                      "the field must belong to the type or a base");
+        if (m_Type)
+        {
+            RequireNewName(name);
+            m_Type->m_NotAuthored.push_back(std::move(name));
         }
         return *this;
     }
@@ -251,6 +316,18 @@ public:
     }
 
 private:
+    void RequireNewName(const std::string& name) const
+    {
+        const auto& fields = m_Type->m_Fields;
+        const auto& excluded = m_Type->m_NotAuthored;
+        if (std::any_of(fields.begin(), fields.end(),
+                        [&](const FieldInfo& f) { return f.GetName() == name; }) ||
+            std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+        {
+            throw std::logic_error("field " + name + " of " + m_Type->GetName() + " is described twice");
+        }
+    }
+
     TypeInfo* m_Type; // null when the type was registered before: the builder then does nothing
 };
 
@@ -279,30 +356,19 @@ public:
     {
         return Add<T>(std::move(name), TypeKind::SceneObject);
     }
+    // An enumeration; `members` is the stringised list of `values` ("Paused, Resumed"). Use
+    // REFLECT_ENUM, which writes each member once.
     template <class E>
-    void Enum(std::string name, std::vector<std::pair<std::string, E>> members)
+    void Enum(std::string name, std::string_view members, std::initializer_list<E> values)
     {
-        if (m_Enums.count(typeid(E)))
-        {
-            return;
-        }
-        EnumInfo info{std::move(name), {}};
-        for (auto& [member, value] : members)
-        {
-            info.members.emplace_back(std::move(member), static_cast<long long>(value));
-        }
-        m_Enums.emplace(typeid(E), std::move(info));
+        AddEnum<E>(std::move(name), members, values, false);
     }
     // An enumeration of bit flags: any combination of members, written as an array of names.
+    // Use REFLECT_FLAGS.
     template <class E>
-    void Flags(std::string name, std::vector<std::pair<std::string, E>> members)
+    void Flags(std::string name, std::string_view members, std::initializer_list<E> values)
     {
-        if (m_Enums.count(typeid(E)))
-        {
-            return;
-        }
-        Enum<E>(std::move(name), std::move(members));
-        m_Enums.at(typeid(E)).flags = true;
+        AddEnum<E>(std::move(name), members, values, true);
     }
 
     const TypeInfo* Find(std::string_view name) const;
@@ -316,6 +382,29 @@ public:
     std::vector<const TypeInfo*> All() const;
 
 private:
+    template <class E>
+    void AddEnum(std::string name, std::string_view members, std::initializer_list<E> values, bool flags)
+    {
+        static_assert(std::is_enum_v<E>);
+        if (m_Enums.count(typeid(E)))
+        {
+            return;
+        }
+        std::vector<std::string> names = detail::SplitMemberList(members);
+        if (names.size() != values.size())
+        {
+            throw std::logic_error("enumeration " + name + " lists " + std::to_string(names.size()) +
+                                   " member names for " + std::to_string(values.size()) + " values");
+        }
+        EnumInfo info{std::move(name), {}, flags};
+        const E* value = values.begin();
+        for (std::string& member : names)
+        {
+            info.members.emplace_back(std::move(member), static_cast<long long>(*value++));
+        }
+        m_Enums.emplace(typeid(E), std::move(info));
+    }
+
     template <class T>
     TypeBuilder<T> Add(std::string name, TypeKind kind)
     {
@@ -332,7 +421,7 @@ private:
         if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
                       std::is_default_constructible_v<T>)
         {
-            raw->m_Create = [] { return std::unique_ptr<Object>(new T()); };
+            raw->m_Create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         }
         m_ByName.emplace(name, raw);
         m_ByCpp.emplace(typeid(T), raw);
@@ -363,5 +452,40 @@ TypeBuilder<T>& TypeBuilder<T>::Base()
 }
 
 } // namespace Platform
+
+// Describes the field `member` of the builder's type under its own name.
+#define REFLECT_FIELD(builder, member)                                                                       \
+    (builder).template Field<&std::remove_reference_t<decltype(builder)>::Type::member>(#member)
+
+// Marks the public field `member` as one that files never hold.
+#define REFLECT_NOT_AUTHORED(builder, member)                                                                \
+    (builder).template NotAuthored<&std::remove_reference_t<decltype(builder)>::Type::member>(#member)
+
+// Describes the operation `operation` of the builder's type under its own name.
+#define REFLECT_OPERATION(builder, operation)                                                                \
+    (builder).template Operation<&std::remove_reference_t<decltype(builder)>::Type::operation>(#operation)
+
+// Describes one overload of `operation`, picked by its signature: void(float), void() const.
+#define REFLECT_OVERLOAD(builder, operation, ...)                                                            \
+    (builder)                                                                                                \
+        .template Operation<static_cast<::Platform::detail::MemberFunction<                                  \
+            std::remove_reference_t<decltype(builder)>::Type, __VA_ARGS__>>(                                 \
+            &std::remove_reference_t<decltype(builder)>::Type::operation)>(#operation)
+
+// Describes the enumeration `E` as `name` with the listed members, each written once.
+#define REFLECT_ENUM(registry, name, E, ...)                                                                 \
+    [&]                                                                                                      \
+    {                                                                                                        \
+        using enum E;                                                                                        \
+        (registry).Enum<E>(name, #__VA_ARGS__, {__VA_ARGS__});                                               \
+    }()
+
+// Describes the bit-flag enumeration `E` as `name` with the listed members, each written once.
+#define REFLECT_FLAGS(registry, name, E, ...)                                                                \
+    [&]                                                                                                      \
+    {                                                                                                        \
+        using enum E;                                                                                        \
+        (registry).Flags<E>(name, #__VA_ARGS__, {__VA_ARGS__});                                              \
+    }()
 
 #include "platform/reflect/Codec.h"

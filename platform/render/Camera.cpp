@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/event/AsyncOperation.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RendererVisibility.h"
 #include "platform/scene/SceneObject.h"
@@ -124,6 +125,26 @@ void Camera::RenderAll(World& world)
         device->EndFrame();
     }
     RendererVisibility::Update(world, scratch);
+}
+
+void Camera::Describe(TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "CameraClearFlags", CameraClearFlags, SolidColour, DepthOnly, Nothing);
+    auto type = registry.Component<Camera>("Camera").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_FieldOfView);
+    REFLECT_FIELD(type, m_NearClip);
+    REFLECT_FIELD(type, m_FarClip);
+    REFLECT_FIELD(type, m_Depth);
+    REFLECT_FIELD(type, m_BackgroundColour);
+    REFLECT_FIELD(type, m_Orthographic);
+    REFLECT_FIELD(type, m_OrthographicSize);
+    REFLECT_FIELD(type, m_ViewportRect);
+    REFLECT_FIELD(type, m_ClearFlags);
+    REFLECT_FIELD(type, m_CullingMask);
+    REFLECT_FIELD(type, m_TargetTexture);
+    REFLECT_FIELD(type, m_UseOcclusionCulling);
+    REFLECT_FIELD(type, m_AllowHDR);
+    REFLECT_FIELD(type, m_AllowMSAA);
 }
 
 } // namespace Platform

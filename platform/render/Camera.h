@@ -7,7 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Platform
@@ -26,6 +26,8 @@ enum class CameraClearFlags : std::int32_t
 class Camera : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_FieldOfView = 60.0f; // vertical, degrees
     float m_NearClip = 0.1f;
     float m_FarClip = 1000.0f;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace Platform
 {

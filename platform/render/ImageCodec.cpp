@@ -8,7 +8,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 
 namespace Platform
 {

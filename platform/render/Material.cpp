@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Platform
 {
 
@@ -32,6 +34,16 @@ std::unique_ptr<Material> Material::Clone() const
     copy->m_Blend = m_Blend;
     copy->m_Lit = m_Lit;
     return copy;
+}
+
+void Material::Describe(TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "MaterialBlend", MaterialBlend, Opaque, Transparent);
+    auto type = registry.Asset<Material>("Material").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Colour);
+    REFLECT_FIELD(type, m_Texture);
+    REFLECT_FIELD(type, m_Blend);
+    REFLECT_FIELD(type, m_Lit);
 }
 
 } // namespace Platform

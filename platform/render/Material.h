@@ -8,7 +8,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 
 namespace Platform
@@ -23,6 +23,8 @@ enum class MaterialBlend : std::int32_t
 class Material final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     // The names of the properties a material has.
     static inline const std::string kColour = "_Color"; // the colour, multiplied with the texture
     static inline const std::string kMainTexture = "_MainTex";

@@ -1,9 +1,12 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {
@@ -111,6 +114,14 @@ void BuildSphere(Builder& b, int rings, int segments)
 }
 } // namespace
 
+void Bounds::WorldSphere(const glm::mat4& model, Vec3& centre, float& radius) const
+{
+    centre = Vec3(model * Vec4(Centre(), 1.0f));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    radius = glm::length(Extents()) * scale;
+}
+
 void Mesh::OnLoaded()
 {
     if (m_Primitive != PrimitiveType::None)
@@ -179,6 +190,18 @@ void Mesh::MarkChanged()
         }
     }
     ++m_Version;
+}
+
+void Mesh::Describe(TypeRegistry& registry)
+{
+    REFLECT_ENUM(registry, "PrimitiveType", PrimitiveType, None, Cube, Quad, Plane, Cylinder, Sphere);
+    auto type = registry.Asset<Mesh>("Mesh").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Primitive);
+    REFLECT_NOT_AUTHORED(type, m_Positions);
+    REFLECT_NOT_AUTHORED(type, m_Normals);
+    REFLECT_NOT_AUTHORED(type, m_Uvs);
+    REFLECT_NOT_AUTHORED(type, m_Indices);
 }
 
 } // namespace Platform

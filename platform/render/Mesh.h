@@ -32,11 +32,15 @@ struct Bounds
     Vec3 max{0.0f};
     Vec3 Centre() const { return (min + max) * 0.5f; }
     Vec3 Extents() const { return (max - min) * 0.5f; }
+    // The sphere around these bounds as `model` places them (the largest axis scale counts).
+    void WorldSphere(const glm::mat4& model, Vec3& centre, float& radius) const;
 };
 
 class Mesh final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_File; // glTF (.gltf or .glb), relative to the content folder
     PrimitiveType m_Primitive = PrimitiveType::None;
 

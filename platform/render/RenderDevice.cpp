@@ -12,6 +12,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/Gl.h"
@@ -21,7 +22,6 @@
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shaders.h"
-#include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -268,6 +268,14 @@ struct RenderDevice::Impl
     int depthWriteOn = -1;
     int depthTestOn = -1;
     int cullOn = -1;
+
+    // Which eye the draws go to (0 in mono and for render textures, 1 for the right eye).
+    int eyeIndex = 0;
+    void CountDraw()
+    {
+        ++stats.drawCalls;
+        ++stats.eyeDrawCalls[eyeIndex];
+    }
 
     void UseProgram(GLuint program)
     {
@@ -703,12 +711,7 @@ struct RenderDevice::Impl
         item.lit = !material || material->m_Lit;
         item.layer = renderer.GetObject().GetLayer();
         // A sphere around the world bounds, for the view-volume test and the sort.
-        const Bounds& b = mesh->GetBounds();
-        item.centre = Vec3(item.model * Vec4(b.Centre(), 1.0f));
-        const Vec3 e = b.Extents();
-        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                      glm::length(Vec3(item.model[2]))});
-        item.radius = glm::length(e) * scale;
+        mesh->GetBounds().WorldSphere(item.model, item.centre, item.radius);
         meshItems.push_back(item);
     }
 
@@ -751,7 +754,7 @@ struct RenderDevice::Impl
         glUniform1f(meshLit, item.lit ? 1.0f : 0.0f);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(count));
-        ++stats.drawCalls;
+        CountDraw();
         stats.triangles += static_cast<std::uint64_t>(gpu.indexCount / 3) * count;
     }
 
@@ -817,7 +820,7 @@ struct RenderDevice::Impl
         }
     }
 
-    void DrawBlended(const glm::mat4& viewProjection, const Vec3& eye)
+    void DrawBlended(const glm::mat4& viewProjection)
     {
         if (blended.empty())
         {
@@ -845,7 +848,6 @@ struct RenderDevice::Impl
         {
             UploadInstances(instanceData.size());
         }
-        (void)eye;
         SetBlend(true);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         SetDepthTest(true);
@@ -887,7 +889,7 @@ struct RenderDevice::Impl
         BindTexture(uiBatchTexture);
         const auto quads = uiVertexData.size() / 4;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
+        CountDraw();
         stats.triangles += quads * 2;
         uiVertexData.clear();
     }
@@ -1120,7 +1122,7 @@ struct RenderDevice::Impl
                                static_cast<std::uint32_t>(i)});
         }
         DrawOpaque(viewProjection);
-        DrawBlended(viewProjection, eye);
+        DrawBlended(viewProjection);
         glDisable(GL_SCISSOR_TEST);
     }
 
@@ -1288,6 +1290,9 @@ void RenderDevice::MakeActive()
 {
     s_Active = this;
     FrameCapture::SetCurrent(this);
+    Texture::SetPixelReader(
+        [](const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY)
+        { return s_Active && s_Active->CopyPixels(RenderTexture::GetActive(), source, into, destX, destY); });
 }
 
 void RenderDevice::Deactivate()
@@ -1297,6 +1302,7 @@ void RenderDevice::Deactivate()
         FrameCapture::SetCurrent(nullptr);
     }
     s_Active = nullptr;
+    Texture::SetPixelReader(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
@@ -1368,6 +1374,7 @@ void RenderDevice::RenderCamera(const Camera& camera)
     {
         const GpuTarget& target = d.TargetOf(*texture);
         d.cameraTargets[camera.GetInstanceId()] = &target;
+        d.eyeIndex = 0;
         d.Pass(camera, target, {0, 0, target.width, target.height}, Vec3(0.0f), 0.0f);
         return;
     }
@@ -1386,13 +1393,16 @@ void RenderDevice::RenderCamera(const Camera& camera)
     {
         const std::int32_t half = m_ViewWidth / 2;
         const float offset = m_Settings.m_EyeSeparation * 0.5f;
+        d.eyeIndex = 0;
         d.Pass(camera, d.eyes, place(0, half, m_ViewHeight), Vec3(-offset, 0.0f, 0.0f),
                m_Settings.m_Viewer.m_FieldOfView);
+        d.eyeIndex = 1;
         d.Pass(camera, d.eyes, place(half, m_ViewWidth - half, m_ViewHeight), Vec3(offset, 0.0f, 0.0f),
                m_Settings.m_Viewer.m_FieldOfView);
     }
     else
     {
+        d.eyeIndex = 0;
         d.Pass(camera, d.view, place(0, m_ViewWidth, m_ViewHeight), Vec3(0.0f), 0.0f);
     }
 }
@@ -1414,9 +1424,10 @@ void RenderDevice::EndFrame()
         const std::int32_t half = m_ViewWidth / 2;
         const PassRect eyeRects[2] = {{0, 0, half, m_ViewHeight},
                                       {half, 0, m_ViewWidth - half, m_ViewHeight}};
-        for (const PassRect& eye : eyeRects)
+        for (int e = 0; e < 2; ++e)
         {
-            d.Overlays(eye, m_Settings);
+            d.eyeIndex = e;
+            d.Overlays(eyeRects[e], m_Settings);
         }
         // The lens pass: each eye's picture onto its half of the view, through the distortion.
         const ViewerProfile& viewer = m_Settings.m_Viewer;
@@ -1439,8 +1450,10 @@ void RenderDevice::EndFrame()
         d.SetDepthTest(false);
         d.SetCull(false);
         glUniform2f(d.distortK, viewer.m_K1, viewer.m_K2);
-        for (const PassRect& eye : eyeRects)
+        for (int e = 0; e < 2; ++e)
         {
+            const PassRect& eye = eyeRects[e];
+            d.eyeIndex = e;
             glViewport(eye.x, eye.y, eye.width, eye.height);
             const float aspect = static_cast<float>(eye.width) / static_cast<float>(eye.height);
             glUniform4f(d.distortEyeRect, static_cast<float>(eye.x) / static_cast<float>(m_ViewWidth), 0.0f,
@@ -1448,7 +1461,7 @@ void RenderDevice::EndFrame()
             glUniform2f(d.distortScreenTan, screenTan * aspect, screenTan);
             glUniform2f(d.distortImageTan, imageTan * aspect, imageTan);
             glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++d.stats.drawCalls;
+            d.CountDraw();
             ++d.stats.triangles;
         }
     }

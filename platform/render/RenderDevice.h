@@ -49,6 +49,7 @@ class World;
 struct FrameStats
 {
     std::uint32_t drawCalls = 0;
+    std::uint32_t eyeDrawCalls[2] = {0, 0}; // of the left eye (or the mono view) and the right eye
     std::uint64_t triangles = 0;
     std::uint32_t stateChanges = 0; // program, texture, vertex array, blend, depth and target switches
     std::uint32_t passes = 0;       // camera passes (one per camera, two per view camera in stereo)

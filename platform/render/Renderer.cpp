@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/reflect/TypeRegistry.h"
+
 namespace Platform
 {
 
@@ -56,6 +58,31 @@ void Renderer::OnEnable()
 void Renderer::OnDisable()
 {
     std::erase(EnabledRenderers(), this);
+}
+
+void Renderer::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Renderer>("Renderer").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Material);
+}
+
+void MeshRenderer::Describe(TypeRegistry& registry)
+{
+    registry.Component<MeshRenderer>("MeshRenderer").Base<Renderer>();
+}
+
+void MeshFilter::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<MeshFilter>("MeshFilter").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Mesh);
+}
+
+void Light::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<Light>("Light").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Colour);
+    REFLECT_FIELD(type, m_Intensity);
+    REFLECT_FIELD(type, m_AmbientColour);
 }
 
 } // namespace Platform

@@ -46,6 +46,8 @@ private:
 class Renderer : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<Material> m_Material; // the shared material; none: plain white
 
     // The shared material, as authored.
@@ -74,12 +76,16 @@ private:
 
 class MeshRenderer final : public Renderer
 {
+public:
+    static void Describe(TypeRegistry& registry);
 };
 
 // The mesh that its object's MeshRenderer draws.
 class MeshFilter final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Ref<Mesh> m_Mesh;
 };
 
@@ -89,6 +95,8 @@ public:
 class Light final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Colour m_Colour;
     float m_Intensity = 1.0f;
     Colour m_AmbientColour{0.35f, 0.35f, 0.38f, 1.0f};

@@ -4,9 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -23,25 +24,32 @@ std::unordered_map<InstanceId, RendererVisibility::State>& RendererVisibility::V
 
 bool RendererVisibility::IsVisible(const Renderer& renderer)
 {
-    return Visible().count(renderer.GetInstanceId()) != 0;
+    const auto found = Visible().find(renderer.GetInstanceId());
+    return found != Visible().end() && found->second.visible;
 }
 
 bool RendererVisibility::Sees(const Camera& camera, const Vec3& worldPoint)
 {
-    const Vec3 p = glm::inverse(camera.GetObject().GetRotation()) * (worldPoint - camera.GetPosition());
-    if (p.z < camera.m_NearClip || p.z > camera.m_FarClip)
+    return ViewVolume(camera).Intersects(worldPoint, 0.0f);
+}
+
+Frustum RendererVisibility::ViewVolume(const Camera& camera)
+{
+    return Frustum::FromMatrix(ProjectionMatrix(camera, ViewAspect(camera)) * ViewMatrix(camera));
+}
+
+void RendererVisibility::BoundingSphere(const Renderer& renderer, Vec3& centre, float& radius)
+{
+    const SceneObject& object = renderer.GetObject();
+    const MeshFilter* filter = object.GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->m_Mesh.Get() : nullptr;
+    if (!mesh || mesh->m_Positions.empty())
     {
-        return false;
+        centre = object.GetPosition();
+        radius = 0.0f;
+        return;
     }
-    const float screenAspect =
-        static_cast<float>(Screen::GetWidth()) / static_cast<float>(Screen::GetHeight());
-    const Rect& viewport = camera.m_ViewportRect;
-    const float aspect =
-        viewport.height > 0.0f ? screenAspect * viewport.width / viewport.height : screenAspect;
-    const float halfHeight = camera.m_Orthographic
-                                 ? camera.m_OrthographicSize
-                                 : p.z * std::tan(glm::radians(camera.m_FieldOfView) * 0.5f);
-    return std::abs(p.y) <= halfHeight && std::abs(p.x) <= halfHeight * aspect;
+    mesh->GetBounds().WorldSphere(object.GetLocalToWorld(), centre, radius);
 }
 
 void RendererVisibility::Notify(SceneObject& object, bool visible)
@@ -71,6 +79,12 @@ void RendererVisibility::Update(World& world, const std::vector<Camera*>& camera
     // Over a copy: a visibility notification may enable or disable renderers.
     static std::vector<Renderer*> renderers;
     renderers.assign(Renderer::GetEnabled().begin(), Renderer::GetEnabled().end());
+    static std::vector<Frustum> volumes;
+    volumes.clear();
+    for (const Camera* camera : cameras)
+    {
+        volumes.push_back(ViewVolume(*camera));
+    }
     auto& visible = Visible();
     for (std::size_t i = 0; i < renderers.size(); ++i)
     {
@@ -82,44 +96,53 @@ void RendererVisibility::Update(World& world, const std::vector<Camera*>& camera
             continue;
         }
         SceneObject& object = renderer->GetObject();
-        const Vec3 position = object.GetPosition();
+        Vec3 centre;
+        float radius = 0.0f;
+        BoundingSphere(*renderer, centre, radius);
         bool seen = false;
-        for (const Camera* camera : cameras)
+        for (std::size_t c = 0; c < cameras.size() && !seen; ++c)
         {
-            if (Sees(*camera, position))
-            {
-                seen = true;
-                break;
-            }
+            seen = cameras[c]->DrawsLayer(object.GetLayer()) && volumes[c].Intersects(centre, radius);
+        }
+        // Every enabled renderer has an entry from its first pass on, seen or not, so that
+        // coming into view later allocates nothing; the entry goes when the renderer does.
+        auto it = visible.find(renderer->GetInstanceId());
+        if (it == visible.end())
+        {
+            it = visible
+                     .emplace(renderer->GetInstanceId(),
+                              State{Ref<Renderer>(renderer), Ref<SceneObject>(&object), &world, 0, false})
+                     .first;
         }
         if (!seen)
         {
-            continue; // visible entries not seen this frame are dropped below
+            continue; // visible entries not seen this frame turn invisible below
         }
-        const auto it = visible.find(renderer->GetInstanceId());
-        if (it == visible.end())
+        it->second.seenFrame = frame;
+        if (!it->second.visible)
         {
-            visible.emplace(renderer->GetInstanceId(), State{Ref<SceneObject>(&object), &world, frame});
+            it->second.visible = true;
             Notify(object, true);
-        }
-        else
-        {
-            it->second.seenFrame = frame;
         }
     }
     for (auto it = visible.begin(); it != visible.end();)
     {
-        if (it->second.world != &world || it->second.seenFrame == frame)
+        State& state = it->second;
+        if (state.world != &world)
         {
             ++it;
             continue;
         }
-        SceneObject* object = it->second.object.Get();
-        it = visible.erase(it);
-        if (object)
+        const bool gone = !state.renderer;
+        if (state.visible && state.seenFrame != frame)
         {
-            Notify(*object, false);
+            state.visible = false;
+            if (SceneObject* object = state.object.Get())
+            {
+                Notify(*object, false);
+            }
         }
+        it = gone ? visible.erase(it) : std::next(it);
     }
 }
 

@@ -10,6 +10,8 @@ namespace Platform
 class DataAsset : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     // Called once after the asset's fields have been loaded and its references resolved.
     virtual void OnLoaded() {}
 };

@@ -13,8 +13,11 @@
 // OnBecameInvisible reach the components of an object whose renderer changes visibility.
 //
 // The world calls OnPhysicsStep, OnFrame and OnAfterFrame only on components whose class
-// overrides them: every component is called once, and one whose call reaches the empty default
-// here is not called again. The defaults are private so that no override can chain to them.
+// overrides them. Whether a class does is found out by calling: a started component joins a
+// list per call, and the first call that reaches the default here (which only notes that it
+// was reached) takes it off that list for good. No build-time test is needed, and a class that
+// overrides a call through any base is kept. The defaults are private so that no override can
+// chain to them (that would take the overriding component off the list).
 
 #include <cstdint>
 
@@ -30,6 +33,8 @@ class FrameRoutine;
 class SceneComponent : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     SceneComponent() = default;
     ~SceneComponent() override = default;
 

@@ -223,6 +223,8 @@ private:
                              (known.empty() ? " (it has none)" : " (operations: " + known + ")"));
         }
 
+        op = ChooseForm(*target, *op, request.signature, json);
+
         AuthoredListener listener;
         listener.target = Ref<Object>(target);
         listener.operation = op;
@@ -252,13 +254,84 @@ private:
                 const std::string passed = sig.kind == ValueKind::Object && sig.objectType
                                                ? detail::DescribeObjectType(*sig.objectType)
                                                : std::string(ValueKindName(sig.kind));
-                m_Ctx.FailAt(path + "/operation",
-                             opText + " takes a " + op->DescribeArgument() + " but the hook passes " +
-                                 (sig.kind == ValueKind::None ? "nothing" : "a " + passed) +
-                                 "; give it a fixed \"argument\"");
+                m_Ctx.FailAt(path + "/operation", opText + " takes a " + op->DescribeArgument() +
+                                                      " but the hook passes " +
+                                                      (sig.kind == ValueKind::None ? "nothing"
+                                                       : sig.kind == ValueKind::Unsupported
+                                                           ? "a value that authored listeners cannot take"
+                                                           : "a " + passed) +
+                                                      "; give it a fixed \"argument\"");
             }
         }
         return listener;
+    }
+
+    // Of an operation with several forms, the one the listener means: with a fixed argument,
+    // the form that takes it (an id of an object of the form's type first); without one, the
+    // form that takes what the hook passes, else the one that takes nothing. `found` when the
+    // operation has one form or none fits (its messages then say what is wrong).
+    const OperationInfo* ChooseForm(const Object& target, const OperationInfo& found,
+                                    const HookSignature& sig, const Json& json) const
+    {
+        const TypeInfo* type = target.GetType();
+        const std::vector<const OperationInfo*> forms =
+            type ? type->FindOperations(found.GetName()) : std::vector<const OperationInfo*>{};
+        if (forms.size() < 2)
+        {
+            return &found;
+        }
+        const auto takesObject = [](const OperationInfo& op, const TypeInfo* passed)
+        {
+            const TypeInfo* wanted = TypeRegistry::Get().Find(*op.GetArgumentObjectType());
+            return passed && wanted && passed->IsA(wanted);
+        };
+        if (json.contains("argument"))
+        {
+            const Json& argument = json["argument"];
+            if (argument.is_string() || argument.is_number_unsigned())
+            {
+                if (const Object* object = Lookup(argument))
+                {
+                    for (const OperationInfo* op : forms)
+                    {
+                        if (op->GetArgumentKind() == ValueKind::Object && takesObject(*op, object->GetType()))
+                        {
+                            return op;
+                        }
+                    }
+                }
+            }
+            for (const OperationInfo* op : forms)
+            {
+                const ValueKind kind = op->GetArgumentKind();
+                if ((kind == ValueKind::Bool && argument.is_boolean()) ||
+                    (kind == ValueKind::Int && argument.is_number_integer()) ||
+                    (kind == ValueKind::Float && argument.is_number()) ||
+                    (kind == ValueKind::String && argument.is_string()) ||
+                    (kind == ValueKind::Object && argument.is_null()))
+                {
+                    return op;
+                }
+            }
+            return &found;
+        }
+        for (const OperationInfo* op : forms)
+        {
+            if (op->GetArgumentKind() == sig.kind && sig.kind != ValueKind::None &&
+                (sig.kind != ValueKind::Object ||
+                 takesObject(*op, sig.objectType ? TypeRegistry::Get().Find(*sig.objectType) : nullptr)))
+            {
+                return op;
+            }
+        }
+        for (const OperationInfo* op : forms)
+        {
+            if (op->GetArgumentKind() == ValueKind::None)
+            {
+                return op;
+            }
+        }
+        return &found;
     }
 
     Value ReadArgument(const OperationInfo& op, const Json& json, const std::string& path,

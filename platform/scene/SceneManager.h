@@ -18,7 +18,7 @@
 #include "platform/bundle/SceneCatalogue.h"
 #include "platform/event/AsyncOperation.h"
 #include "platform/event/EventHook.h"
-#include "platform/reflect/Json.h"
+#include "platform/reflect/JsonFwd.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
 
@@ -270,6 +271,12 @@ SceneComponent* SceneObject::AttachComponent(std::unique_ptr<SceneComponent> com
         m_World->UpdateNotification(*raw);
     }
     return raw;
+}
+
+void SceneObject::Describe(TypeRegistry& registry)
+{
+    auto type = registry.SceneObjectType<SceneObject>("SceneObject");
+    REFLECT_OPERATION(type, SetActive);
 }
 
 } // namespace Platform

@@ -23,6 +23,8 @@ class World;
 class SceneObject final : public Object
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     ~SceneObject() override;
 
     World& GetWorld() const { return *m_World; }

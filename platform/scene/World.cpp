@@ -123,12 +123,25 @@ void World::Guarded(SceneComponent& component, const char* call, F&& f)
 template <class F>
 void World::ForEachListed(SceneComponent::FrameCall call, const char* name, F&& f)
 {
+    if (m_WalkEveryComponent)
+    {
+        const std::size_t count = m_Components.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            SceneComponent* c = m_Components[i];
+            if (c && c->m_Started && c->m_Notified && !c->IsDestroyRequested())
+            {
+                Guarded(*c, name, [&] { f(*c); });
+            }
+        }
+        return;
+    }
     std::vector<SceneComponent*>& list = m_CallLists[call];
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i)
     {
-        SceneComponent* c = list[i];
-        if (c && c->m_Started && c->m_Notified && !c->IsDestroyRequested())
+        SceneComponent* c = list[i]; // listed: started
+        if (c && c->m_Notified && !c->IsDestroyRequested())
         {
             Guarded(*c, name, [&] { f(*c); });
             // The slot is checked first: the call may have taken `c` down at once.
@@ -222,9 +235,14 @@ void World::RunFirstFrames()
         }
         c->m_PendingIndex = UINT32_MAX;
         c->m_Started = true;
+        ListForFrameCalls(*c); // before the call, which may take it down again
         Guarded(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
     m_PendingScratch.clear();
+    if (m_CallListsUnordered)
+    {
+        OrderCallLists();
+    }
 }
 
 void World::ResumeRoutines()
@@ -332,14 +350,44 @@ void World::RegisterComponent(SceneComponent& component)
     component.m_CreatedFrame = m_Time.frameCount;
     component.m_WorldIndex = static_cast<std::uint32_t>(m_Components.size());
     m_Components.push_back(&component);
+}
+
+void World::ListForFrameCalls(SceneComponent& c)
+{
     for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
     {
-        if (!component.m_DefaultReached[call])
+        if (c.m_DefaultReached[call])
         {
-            component.m_CallIndex[call] = static_cast<std::uint32_t>(m_CallLists[call].size());
-            m_CallLists[call].push_back(&component);
+            continue;
+        }
+        std::vector<SceneComponent*>& list = m_CallLists[call];
+        // Mostly the newest component starts: appending keeps the lists in creation order. An
+        // older one (an object activated late) is put in its place once the first frames are done.
+        if (!list.empty() && (!list.back() || list.back()->m_WorldIndex > c.m_WorldIndex))
+        {
+            m_CallListsUnordered = true;
+        }
+        c.m_CallIndex[call] = static_cast<std::uint32_t>(list.size());
+        list.push_back(&c);
+    }
+}
+
+void World::OrderCallLists()
+{
+    for (int call = 0; call < SceneComponent::kFrameCallCount; ++call)
+    {
+        std::vector<SceneComponent*>& list = m_CallLists[call];
+        std::erase(list, nullptr);
+        // A listed component is registered: its index in m_Components is its creation rank.
+        std::sort(list.begin(), list.end(),
+                  [](const SceneComponent* a, const SceneComponent* b)
+                  { return a->m_WorldIndex < b->m_WorldIndex; });
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            list[i]->m_CallIndex[call] = static_cast<std::uint32_t>(i);
         }
     }
+    m_CallListsUnordered = false;
 }
 
 void World::UpdateNotification(SceneComponent& c)
@@ -382,8 +430,9 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
 {
     // Mark the trees as part of the world and register their components, then create every
     // component before enabling any, so that OnEnable can rely on its neighbours' OnCreate
-    // (across every root of a scene file).
-    std::vector<SceneComponent*> components;
+    // (across every root of a scene file). The trees' components are the ones registered here,
+    // the end of the world's list: a slot that reads null went away during a call.
+    const std::size_t first = m_Components.size();
     std::vector<SceneObject*> stack;
     for (SceneObject* root : roots)
     {
@@ -398,7 +447,6 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
             {
                 c->m_Object = o;
                 RegisterComponent(*c);
-                components.push_back(c.get());
             }
             for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
             {
@@ -406,18 +454,23 @@ void World::AttachObjectTrees(std::span<SceneObject* const> roots)
             }
         }
     }
-    for (SceneComponent* c : components)
+    const std::size_t last = m_Components.size();
+    for (std::size_t i = first; i < last; ++i)
     {
-        if (c->m_Object->m_ActiveInHierarchy && !c->m_Created && !c->IsDestroyRequested())
+        SceneComponent* c = m_Components[i];
+        if (c && c->m_Object->m_ActiveInHierarchy && !c->m_Created && !c->IsDestroyRequested())
         {
             c->m_Created = true;
             c->m_CreatedFrame = m_Time.frameCount;
             Guarded(*c, "OnCreate", [c] { c->OnCreate(); });
         }
     }
-    for (SceneComponent* c : components)
+    for (std::size_t i = first; i < last; ++i)
     {
-        UpdateNotification(*c);
+        if (SceneComponent* c = m_Components[i])
+        {
+            UpdateNotification(*c);
+        }
     }
 }
 

@@ -110,6 +110,9 @@ public:
     void StartRoutine(SceneComponent& owner, FrameRoutine routine);
     void DestroyNow(SceneObject& object);
     std::size_t GetComponentCount() const { return m_Components.size(); }
+    // Steps 4, 6 and 8 walk every started component instead of the lists of those whose class
+    // overrides the call: the reference the lists are checked and measured against.
+    void SetWalkEveryComponent(bool every) { m_WalkEveryComponent = every; }
 
 private:
     template <class F>
@@ -117,6 +120,8 @@ private:
     template <class F>
     void ForEachListed(SceneComponent::FrameCall call, const char* name, F&& f);
     void AddPending(SceneComponent& component);
+    void ListForFrameCalls(SceneComponent& component);
+    void OrderCallLists();
     void RunFirstFrames();
     void ResumeRoutines();
     void LogRoutineError(SceneComponent& owner, FrameRoutine::Handle handle);
@@ -139,7 +144,7 @@ private:
     SceneManager m_Scenes;
     ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
-    // Per frame call, the components whose class may override it (every component until its
+    // Per frame call, the started components whose class may override it (every one until its
     // call reaches the default), in creation order; null where one went away.
     std::vector<SceneComponent*> m_CallLists[SceneComponent::kFrameCallCount];
     // Waiting for a first frame, in the order they were enabled; null where one went away.
@@ -148,6 +153,8 @@ private:
     std::vector<Routine> m_Routines;
     std::vector<Ref<Object>> m_DestroyQueue;
     bool m_HasHoles = false;
+    bool m_CallListsUnordered = false; // a component older than the last listed one started
+    bool m_WalkEveryComponent = false;
     bool m_QuitRequested = false;
     bool m_ShutDown = false;
 };

@@ -20,6 +20,8 @@ enum class CanvasRenderMode : std::int32_t
 class Canvas final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     CanvasRenderMode m_RenderMode = CanvasRenderMode::ScreenSpaceOverlay;
     std::int32_t m_SortingOrder = 0; // higher draws on top
 };
@@ -28,6 +30,8 @@ public:
 class GraphicRaycaster final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     bool m_IgnoreReversedGraphics = true;
 };
 
@@ -35,6 +39,8 @@ public:
 class EventSystem final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     // The current dispatcher; null when none is enabled.
     static EventSystem* GetCurrent() { return s_Current.Get(); }
 
@@ -56,6 +62,8 @@ private:
 class StandaloneInputModule final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_InputActionsPerSecond = 10.0f;
     float m_RepeatDelay = 0.5f;
 };

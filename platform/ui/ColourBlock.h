@@ -6,8 +6,12 @@
 namespace Platform
 {
 
+class TypeRegistry;
+
 struct ColourBlock
 {
+    static void Describe(TypeRegistry& registry);
+
     Colour m_NormalColour;
     Colour m_HighlightedColour;
     Colour m_PressedColour;

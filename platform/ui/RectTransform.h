@@ -11,6 +11,8 @@ namespace Platform
 class RectTransform final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Vec2 m_SizeDelta{100.0f, 100.0f}; // width and height
     Vec2 m_Pivot{0.5f, 0.5f};
 

@@ -16,6 +16,8 @@ class Sprite;
 class Font final : public DataAsset
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_File; // path relative to the content folder; empty for the built-in font
 };
 
@@ -53,6 +55,8 @@ enum class ButtonTransition : std::int32_t
 // The sprites a sprite-swap button shows in its states; none keeps the image's own sprite.
 struct SpriteState
 {
+    static void Describe(TypeRegistry& registry);
+
     Ref<Sprite> m_HighlightedSprite;
     Ref<Sprite> m_PressedSprite;
     Ref<Sprite> m_SelectedSprite;

@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/event/EventHook.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
@@ -20,6 +20,9 @@ class SceneObject;
 class Sprite final : public DataAsset
 {
 public:
+    // Written with the textures, in platform/render/SpriteDescription.cpp.
+    static void Describe(TypeRegistry& registry);
+
     std::string m_Texture; // path of the image file, relative to the content folder
     Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
     Ref<Texture> m_TextureAsset;    // the texture in memory, when the sprite was made from one
@@ -31,6 +34,8 @@ public:
 class CanvasGroup final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     float m_Alpha = 1.0f;
     bool m_Interactable = true;
     bool m_BlocksRaycasts = true;
@@ -49,6 +54,8 @@ public:
 class Image final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     Colour m_Colour;
     Ref<Sprite> m_Sprite;
     float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set and when read
@@ -68,6 +75,8 @@ public:
 class Text final : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     std::string m_Text;
     Colour m_Colour{0.2f, 0.2f, 0.2f, 1.0f};
     float m_FontSize = 14.0f;
@@ -94,6 +103,8 @@ struct PointerEventData : BaseEventData
 class Button : public SceneComponent
 {
 public:
+    static void Describe(TypeRegistry& registry);
+
     bool m_Interactable = true;
     EventHook<> m_OnClick;
     ButtonTransition m_Transition = ButtonTransition::ColourTint;

@@ -109,6 +109,39 @@ TEST_F(ContentCheckTest, TheShippedContentPasses)
     EXPECT_EQ(Check(), "");
 }
 
+TEST_F(ContentCheckTest, TheStartUpLoadsASceneFromWhatTheCheckReadAndLaterLoadsFromTheFile)
+{
+    const fs::path probe = content / "scenes" / "Probe.scene.json";
+    Write(probe, R"({"objects": [{"name": "Checked"}]})");
+    const TrussTrainer::CheckedContent checked =
+        TrussTrainer::CheckContent(content.string(), streaming.string());
+    Write(probe, R"({"objects": [{"name": "Changed"}]})");
+
+    Platform::World world;
+    world.Scenes().RegisterFolder((content / "scenes").string());
+    checked.ServeScenes(world.Scenes());
+    const auto load = [&]
+    {
+        Platform::AsyncHandle op = world.Scenes().LoadSceneAsync("Probe");
+        for (int i = 0; i < 10 && !op->IsDone(); ++i)
+        {
+            world.Step(1.0f / 60.0f);
+        }
+        Platform::Scene* scene = world.Scenes().GetSceneByName("Probe");
+        EXPECT_TRUE(op->IsDone() && !op->HasFailed() && scene);
+        std::string name = scene && scene->GetRootCount() == 1 ? scene->GetRoot(0)->GetName() : "";
+        if (scene)
+        {
+            world.Scenes().UnloadSceneAsync("Probe");
+            world.Step(1.0f / 60.0f);
+            world.Step(1.0f / 60.0f);
+        }
+        return name;
+    };
+    EXPECT_EQ(load(), "Checked") << "the first load takes the checked document";
+    EXPECT_EQ(load(), "Changed") << "a later load reads the file";
+}
+
 TEST_F(ContentCheckTest, EachKindOfBadFileIsNamedInOneMessage)
 {
     struct Case

@@ -331,6 +331,12 @@ TEST(HeadTrack, MalformedTextIsRefusedNamingTheLine)
         {"0 nan 0 0 1\n", "t:1: expected a finite number, got \"nan\""},
         {"0 1e999 0 0 1\n", "t:1: expected a finite number"},
         {"0 0.5x 0 0 1\n", "t:1: expected a finite number, got \"0.5x\""},
+        // Decimal only: what a C library would read as hexadecimal is refused.
+        {"0x1 0 0 0 1\n", "t:1: expected a finite number, got \"0x1\""},
+        {"0 0 0 0 0x1p0\n", "t:1: expected a finite number, got \"0x1p0\""},
+        {"0 0 0 0 1\n0X2 0 0 0 1\n", "t:2: expected a finite number, got \"0X2\""},
+        // Control bytes are escaped and a long token is cut.
+        {"0 \x1b[2J\x07 0 0 1\n", "t:1: expected a finite number, got \"\\x1B[2J\\x07\""},
     };
     for (const Case& c : cases)
     {
@@ -345,6 +351,30 @@ TEST(HeadTrack, MalformedTextIsRefusedNamingTheLine)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(HeadTrack, ALongBadTokenIsQuotedAsAShortExcerpt)
+{
+    const std::string token = std::string(10 * 1024 * 1024, 'z');
+    try
+    {
+        TrussTrainer::HeadTrack::Parse("0 0 0 0 " + token + "\n", "t");
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(std::string(e.what()),
+                  "t:1: expected a finite number, got \"" + std::string(40, 'z') + "...\" (10485760 bytes)");
+    }
+}
+
+TEST(HeadTrack, AByteOrderMarkAndASignedNumberAreRead)
+{
+    const TrussTrainer::HeadTrack track =
+        TrussTrainer::HeadTrack::Parse("\xEF\xBB\xBF# track\r\n0 0 0 0 1\r\n+0.5\t-0 0 0 1e0\n", "t");
+    ASSERT_EQ(track.GetSamples().size(), 2u);
+    EXPECT_EQ(track.GetSamples()[1].time, 0.5);
+    EXPECT_EQ(track.GetSamples()[1].rotation, Platform::IdentityRotation());
 }
 
 TEST(HeadTrack, SamplesInterpolateAlongTheShorterArcAndHoldAtTheEnds)

@@ -5,6 +5,7 @@
 
 #include "lesson/TrussPlacementController.h"
 #include "lesson/UIResultsController.h"
+#include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "support/Fixture.h"
 
@@ -100,6 +101,7 @@ protected:
     ShippedLessonTest()
     {
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Lesson.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Art.assets.json");
         lesson = LoadSceneFile("Lesson", std::string(TRUSS_CONTENT_DIR) + "/scenes/Lesson.scene.json");
     }
     template <class T>

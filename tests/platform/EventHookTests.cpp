@@ -30,6 +30,7 @@ class HookProbe final : public SceneComponent
 public:
     EventHook<> m_Hook;
     EventHook<float> m_FloatHook;
+    EventHook<Colour> m_ColourHook; // an argument authored listeners cannot take
     std::vector<std::string> m_Calls;
     void Ping() { m_Calls.push_back("Ping"); }
     void Take(float v) { m_Calls.push_back("Take " + std::to_string(v)); }
@@ -42,15 +43,14 @@ public:
 
 void RegisterProbe()
 {
-    TypeRegistry::Get()
-        .Component<HookProbe>("HookProbe")
-        .Base<SceneComponent>()
-        .Field("m_Hook", &HookProbe::m_Hook)
-        .Field("m_FloatHook", &HookProbe::m_FloatHook)
-        .Operation<&HookProbe::Ping>("Ping")
-        .Operation<&HookProbe::Take>("Take")
-        .Operation<&HookProbe::Name>("Name")
-        .Operation<&HookProbe::Probe>("Probe");
+    auto type = TypeRegistry::Get().Component<HookProbe>("HookProbe").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_Hook);
+    REFLECT_FIELD(type, m_FloatHook);
+    REFLECT_FIELD(type, m_ColourHook);
+    REFLECT_OPERATION(type, Ping);
+    REFLECT_OPERATION(type, Take);
+    REFLECT_OPERATION(type, Name);
+    REFLECT_OPERATION(type, Probe);
 }
 
 class EventHookTest : public TestSupport::WorldFixture
@@ -292,6 +292,27 @@ TEST_F(EventHookTest, AuthoredListenerArgumentsAreCheckedAgainstTheHook)
                                  testCase.listener + "]}}]}]}";
         EXPECT_EQ(TestSupport::SceneLoadError(world, json), testCase.error) << testCase.listener;
     }
+}
+
+TEST_F(EventHookTest, AHookWithAnArgumentListenersCannotTakeStillCallsTheListenersItLoaded)
+{
+    Scene* loaded = LoadSceneText("Colours", R"({"objects": [
+        {"id": "source", "components": [{"id": "probe", "type": "HookProbe",
+            "fields": {"m_ColourHook": [{"target": "sink", "operation": "Ping"},
+                                        {"target": "sink", "operation": "Take", "argument": 3}]}}]},
+        {"id": "sink", "components": [{"type": "HookProbe"}]}]})");
+    ASSERT_NE(loaded, nullptr);
+    auto* source = loaded->FindObject("source")->GetComponent<HookProbe>();
+    auto* sink = loaded->FindObject("sink")->GetComponent<HookProbe>();
+    source->m_ColourHook.Invoke(Colour{1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(sink->m_Calls, (std::vector<std::string>{"Ping", "Take 3.000000"}));
+
+    // One that would need the hook's colour is refused at load.
+    EXPECT_EQ(TestSupport::SceneLoadError(world, R"({"objects": [{"id": "o", "components": [
+        {"id": "sink", "type": "HookProbe", "fields": {"m_ColourHook": [{"target": "sink", "operation": "Take"}]}}]}]})"),
+              "test.scene.json: /objects/0/components/0/fields/m_ColourHook/0/operation: HookProbe.Take "
+              "takes a float but "
+              "the hook passes a value that authored listeners cannot take; give it a fixed \"argument\"");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/reflect/Json.h"
 #include "platform/scene/FrameRoutine.h"
 #include "platform/scene/Scene.h"
 #include "support/Fixture.h"

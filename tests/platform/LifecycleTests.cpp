@@ -160,6 +160,59 @@ TEST_F(LifecycleTest, AComponentFirstActivatedDuringAFrameStartsOnTheNextOne)
     EXPECT_EQ(Take(), (Journal{"Late.OnFirstFrame", "Late.OnFrame", "Late.OnAfterFrame"}));
 }
 
+// Overrides the after-frame call only.
+class AfterFrameOnly final : public SceneComponent
+{
+protected:
+    void OnAfterFrame() override { g_Journal.push_back(GetObject().GetName() + ".OnAfterFrame"); }
+};
+
+// The frame calls reach the components that override them, in creation order, whether the
+// world walks its lists of those components or every component (the parameter).
+class FrameCallOrderTest : public LifecycleTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FrameCallOrderTest, ALateStarterAndAReEnabledComponentKeepTheirPlaces)
+{
+    world.SetWalkEveryComponent(GetParam());
+    SceneObject* old = MakeInactive("Old");
+    old->AddComponent<LifecycleProbe>(); // the oldest, started last
+    LifecycleProbe* b = Probe("B");
+    LifecycleProbe* c = Probe("C");
+    Make("Q")->AddComponent<AfterFrameOnly>();
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Journal{"B.OnFirstFrame", "C.OnFirstFrame", "B.OnFrame", "C.OnFrame", "B.OnAfterFrame",
+                               "C.OnAfterFrame", "Q.OnAfterFrame"}));
+    bool done = false;
+    b->m_OnFrameAction = [&]
+    {
+        if (std::exchange(done, true))
+        {
+            return;
+        }
+        old->SetActive(true);
+        c->SetEnabled(false); // and back before the walk reaches it: still called this frame
+        c->SetEnabled(true);
+    };
+    Step();
+    EXPECT_EQ(Take(), (Journal{"B.OnFrame", "Old.OnCreate", "Old.OnEnable", "C.OnDisable", "C.OnEnable",
+                               "C.OnFrame", "B.OnAfterFrame", "C.OnAfterFrame", "Q.OnAfterFrame"}));
+    Step();
+    EXPECT_EQ(Take(), (Journal{"Old.OnFirstFrame", "Old.OnFrame", "B.OnFrame", "C.OnFrame",
+                               "Old.OnAfterFrame", "B.OnAfterFrame", "C.OnAfterFrame", "Q.OnAfterFrame"}));
+    world.Destroy(&b->GetObject());
+    Step(2);
+    EXPECT_EQ(Take(), (Journal{"Old.OnFrame", "C.OnFrame", "Old.OnAfterFrame", "C.OnAfterFrame",
+                               "Q.OnAfterFrame", "B.OnDisable", "B.OnDestroy", "Old.OnFrame", "C.OnFrame",
+                               "Old.OnAfterFrame", "C.OnAfterFrame", "Q.OnAfterFrame"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FrameCallOrderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param)
+                         { return param.param ? "EveryComponent" : "OverridingComponents"; });
+
 TEST_F(LifecycleTest, ADisabledComponentGetsNoCalls)
 {
     SceneObject* o = MakeInactive("A");

@@ -252,10 +252,8 @@ class CurveFileTest : public TestSupport::WorldFixture
 protected:
     CurveFileTest()
     {
-        TypeRegistry::Get()
-            .Component<CurveHolder>("CurveHolder")
-            .Base<SceneComponent>()
-            .Field("m_Curve", &CurveHolder::m_Curve);
+        auto type = TypeRegistry::Get().Component<CurveHolder>("CurveHolder").Base<SceneComponent>();
+        REFLECT_FIELD(type, m_Curve);
     }
     static std::string SceneWith(const std::string& curve)
     {

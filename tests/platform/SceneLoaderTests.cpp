@@ -63,44 +63,42 @@ public:
 void RegisterTestTypes()
 {
     TypeRegistry& r = TypeRegistry::Get();
-    r.Enum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Busy", Mood::Busy}});
-    r.Record<Step>("Step")
-        .Field("m_Label", &Step::m_Label)
-        .Field("m_Weight", &Step::m_Weight)
-        .Field("m_Where", &Step::m_Where);
-    r.Asset<Tuning>("Tuning")
-        .Base<DataAsset>()
-        .Field("m_Gain", &Tuning::m_Gain)
-        .Field("m_Fallback", &Tuning::m_Fallback)
-        .Field("m_OnChanged", &Tuning::m_OnChanged);
-    r.Component<Everything>("Everything")
-        .Base<SceneComponent>()
-        .Field("m_Flag", &Everything::m_Flag)
-        .Field("m_Count", &Everything::m_Count)
-        .Field("m_Length", &Everything::m_Length)
-        .Field("m_Label", &Everything::m_Label)
-        .Field("m_Offset", &Everything::m_Offset)
-        .Field("m_Turn", &Everything::m_Turn)
-        .Field("m_Tint", &Everything::m_Tint)
-        .Field("m_Area", &Everything::m_Area)
-        .Field("m_Mood", &Everything::m_Mood)
-        .Field("m_Options", &Everything::m_Options)
-        .Field("m_Steps", &Everything::m_Steps)
-        .Field("m_Curve", &Everything::m_Curve)
-        .Field("m_Target", &Everything::m_Target)
-        .Field("m_Image", &Everything::m_Image)
-        .Field("m_Tuning", &Everything::m_Tuning)
-        .Field("m_Peers", &Everything::m_Peers)
-        .Field("m_OnDone", &Everything::m_OnDone)
-        .Operation<&Everything::Mark>("Mark")
-        .Validate(
-            [](const Everything& e)
+    REFLECT_ENUM(r, "Mood", Mood, Calm, Busy);
+    auto step = r.Record<Step>("Step");
+    REFLECT_FIELD(step, m_Label);
+    REFLECT_FIELD(step, m_Weight);
+    REFLECT_FIELD(step, m_Where);
+    auto tuning = r.Asset<Tuning>("Tuning").Base<DataAsset>();
+    REFLECT_FIELD(tuning, m_Gain);
+    REFLECT_FIELD(tuning, m_Fallback);
+    REFLECT_FIELD(tuning, m_OnChanged);
+    auto everything = r.Component<Everything>("Everything").Base<SceneComponent>();
+    REFLECT_FIELD(everything, m_Flag);
+    REFLECT_FIELD(everything, m_Count);
+    REFLECT_FIELD(everything, m_Length);
+    REFLECT_FIELD(everything, m_Label);
+    REFLECT_FIELD(everything, m_Offset);
+    REFLECT_FIELD(everything, m_Turn);
+    REFLECT_FIELD(everything, m_Tint);
+    REFLECT_FIELD(everything, m_Area);
+    REFLECT_FIELD(everything, m_Mood);
+    REFLECT_FIELD(everything, m_Options);
+    REFLECT_FIELD(everything, m_Steps);
+    REFLECT_FIELD(everything, m_Curve);
+    REFLECT_FIELD(everything, m_Target);
+    REFLECT_FIELD(everything, m_Image);
+    REFLECT_FIELD(everything, m_Tuning);
+    REFLECT_FIELD(everything, m_Peers);
+    REFLECT_FIELD(everything, m_OnDone);
+    REFLECT_OPERATION(everything, Mark);
+    everything.Validate(
+        [](const Everything& e)
+        {
+            if (e.m_Count < 0)
             {
-                if (e.m_Count < 0)
-                {
-                    throw std::invalid_argument("m_Count must not be negative");
-                }
-            });
+                throw std::invalid_argument("m_Count must not be negative");
+            }
+        });
 }
 
 class SceneLoaderTest : public TestSupport::WorldFixture

@@ -51,15 +51,13 @@ class SceneManagerTest : public TestSupport::WorldFixture
 protected:
     SceneManagerTest()
     {
-        TypeRegistry::Get()
-            .Component<CopyProbe>("CopyProbe")
-            .Base<SceneComponent>()
-            .Field("m_Speed", &CopyProbe::m_Speed)
-            .Field("m_Partner", &CopyProbe::m_Partner)
-            .Field("m_Node", &CopyProbe::m_Node)
-            .Field("m_External", &CopyProbe::m_External)
-            .Field("m_Hook", &CopyProbe::m_Hook)
-            .Operation<&CopyProbe::Ping>("Ping");
+        auto type = TypeRegistry::Get().Component<CopyProbe>("CopyProbe").Base<SceneComponent>();
+        REFLECT_FIELD(type, m_Speed);
+        REFLECT_FIELD(type, m_Partner);
+        REFLECT_FIELD(type, m_Node);
+        REFLECT_FIELD(type, m_External);
+        REFLECT_FIELD(type, m_Hook);
+        REFLECT_OPERATION(type, Ping);
         world.Scenes().OnSceneLoaded().AddListener<&SceneManagerTest::Loaded>(this);
         world.Scenes().OnSceneUnloaded().AddListener<&SceneManagerTest::Unloaded>(this);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/reflect/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/FrameRoutine.h"
 #include "platform/ui/Widgets.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/Camera.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace TestSupport
 {

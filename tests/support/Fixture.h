@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace TestSupport

@@ -177,6 +177,21 @@ TEST_F(ResultsServer, TheWebFolderIsServedAndNothingOutsideItIs)
     }
 }
 
+TEST_F(ResultsServer, ALargeFileArrivesWholeInPieces)
+{
+    std::string wasm(300000, '\0');
+    for (std::size_t i = 0; i < wasm.size(); ++i)
+    {
+        wasm[i] = static_cast<char>((i * 7919) >> 3);
+    }
+    ServerTesting::WriteFile(m_Web / "app.wasm", wasm);
+    const httplib::Result result = Client()->Get("/app.wasm");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_TRUE(result->body == wasm) << result->body.size() << " bytes";
+}
+
 // A raw TCP connection to the server's port.
 int Connect(int port)
 {

@@ -5,6 +5,7 @@
 
 #include "CoreFixture.h"
 #include "framework/core/Timer.h"
+#include "platform/ui/Widgets.h"
 
 using namespace Corvane;
 using CoreTests::Journal;

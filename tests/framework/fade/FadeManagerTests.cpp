@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/CorvaneEvent.h"
 #include "framework/fade/FadeManager.h"
 #include "platform/app/Screen.h"
 #include "support/Fixture.h"
@@ -101,6 +102,27 @@ TEST_F(FadeManagerTest, FadeToOpaqueRisesByTheStepAndFinishesOnceAtExactlyOne)
     FadeManager::FadeToOpaque(FadeManager::Callback::Bind<&FadeManagerTest::OnCallback>(this), 1.0f);
     EXPECT_EQ(callbackCount, 1);
     EXPECT_EQ(opaqueCount, 2);
+}
+
+TEST_F(FadeManagerTest, AOneSecondFadeAtSixtyFramesASecondEndsOnTheSixtiethFrame)
+{
+    OpenView();
+    const float frame = 1.0f / 60.0f; // steps that do not add up to exactly 1
+    FadeManager::FadeToOpaque(1.0f);
+    Step(59, frame);
+    EXPECT_EQ(opaqueCount, 0);
+    EXPECT_LT(overlay->m_Alpha, 1.0f);
+    Step(1, frame);
+    EXPECT_EQ(opaqueCount, 1);
+    EXPECT_EQ(overlay->m_Alpha, 1.0f);
+
+    FadeManager::FadeToClear(1.0f);
+    Step(59, frame);
+    EXPECT_EQ(clearCount, 0);
+    Step(1, frame);
+    EXPECT_EQ(clearCount, 1);
+    EXPECT_EQ(overlay->m_Alpha, 0.0f);
+    EXPECT_FALSE(fade->IsActive());
 }
 
 TEST_F(FadeManagerTest, AFadeContinuesFromTheCurrentOpacity)
@@ -274,6 +296,27 @@ TEST_F(FadeManagerTest, HelperAssetForwardsToTheManager)
     EXPECT_EQ(overlay->m_Alpha, 1.0f);
     helper->ForceFullyClear();
     EXPECT_EQ(overlay->m_Alpha, 0.0f);
+}
+
+TEST_F(FadeManagerTest, AuthoredListenersChooseTheFormOfAFadeByTheirArgument)
+{
+    OpenView();
+    world.Assets().Create<Corvane::FadeHelperObject>("helper");
+    world.Assets().Create<StaticFloatData>("half")->m_Value = 0.5f;
+    Platform::Scene* wiring = LoadSceneText("Wiring", R"({
+        "objects": [{"id": "trigger", "components": [{"id": "event", "type": "Corvane::Events::CorvaneEvent",
+            "fields": {"m_OnTriggered": [
+                {"target": "helper", "operation": "FadeToOpaque", "argument": "half"}]}}]},
+                    {"id": "back", "components": [{"id": "backEvent", "type": "Corvane::Events::CorvaneEvent",
+            "fields": {"m_OnTriggered": [
+                {"target": "helper", "operation": "FadeToClear", "argument": 2}]}}]}]})");
+    ASSERT_NE(wiring, nullptr);
+    wiring->FindObject("trigger")->GetComponent<Corvane::Events::CorvaneEvent>()->m_OnTriggered.Invoke();
+    EXPECT_EQ(fade->GetCurrentSpeed(), 0.5f) << "the StaticFloatData form";
+    Step(2, kQuarter);
+    EXPECT_EQ(opaqueCount, 1);
+    wiring->FindObject("back")->GetComponent<Corvane::Events::CorvaneEvent>()->m_OnTriggered.Invoke();
+    EXPECT_EQ(fade->GetCurrentSpeed(), 2.0f) << "the float form";
 }
 
 } // namespace

@@ -181,9 +181,30 @@ TEST(CorvaneLibraryText, ParsingLaunchArguments)
         EXPECT_EQ(result.m_IsValidResult, c.value.has_value()) << c.name;
     }
 
-    // Spaces, line breaks and controls are skipped but do not end the count.
-    EXPECT_EQ(L::GetValueLength("id=4 2\n", 3), 2);
-    EXPECT_EQ(L::GetValueLength("id=\xf0\x9f\x98\x80", 3), 0); // the halves of a pair are not letters
+    // Letters, digits, symbols and punctuation count; spaces, line breaks, controls, format
+    // characters and combining marks are skipped but do not end the count.
+    const struct
+    {
+        const char* text;
+        std::int32_t length;
+    } lengths[] = {
+        {"id=4 2\n", 2},
+        {"id=\xf0\x9f\x98\x80", 0}, // the halves of a pair are not letters
+        {"id=\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87",
+         4},                         // U+094D, U+0947 are marks
+        {"id=e\xcc\x81\xc3\xa9", 2}, // e + U+0301, precomposed e-acute
+        {"id=a\xc2\xa0"
+         "b\xe2\x80\x8b"
+         "c\xc2\xad",
+         3}, // no-break space, zero width space, soft hyphen
+        {"id=\xe2\x82\xac\xc2\xab\xe4\xb8\x80\xea\xb0\x80",
+         4},                                // euro sign, guillemet, CJK and Hangul letters
+        {"id=\xee\x80\x80\xef\xbf\xbe", 0}, // private use, a noncharacter
+    };
+    for (const auto& c : lengths)
+    {
+        EXPECT_EQ(L::GetValueLength(c.text, 3), c.length) << c.text;
+    }
     EXPECT_EQ(L::GetArgResult("id=42", 3, 2).m_Value, "42");
 }
 

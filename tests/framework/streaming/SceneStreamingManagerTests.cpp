@@ -4,6 +4,7 @@
 
 #include "StreamingFixture.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/Json.h"
 
 using Corvane::StreamingJobStatus;
 using Corvane::StreamingManagerState;

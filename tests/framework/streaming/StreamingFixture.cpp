@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include "platform/io/Files.h"
+#include "platform/reflect/Json.h"
 
 namespace StreamingTest
 {

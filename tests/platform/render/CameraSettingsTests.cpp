@@ -4,7 +4,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneObject.h"
 
 using namespace Platform;

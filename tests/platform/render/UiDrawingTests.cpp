@@ -5,7 +5,7 @@
 
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Texture.h"
+#include "platform/image/Texture.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

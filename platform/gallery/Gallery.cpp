@@ -1,0 +1,147 @@
+#include "platform/gallery/Gallery.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace Platform
+{
+
+namespace
+{
+std::string& PicturesOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::uint64_t& FixedFileTime()
+{
+    static std::uint64_t time = 0;
+    return time;
+}
+
+// Seconds from 1 January 1601 to 1 January 1970, in 100-nanosecond intervals.
+constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000ULL;
+
+void CheckPlainName(const std::string& name, const char* what)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+    {
+        throw std::invalid_argument(std::string("gallery: ") + what + " \"" + name +
+                                    "\" is not a plain file name");
+    }
+}
+} // namespace
+
+const char* GalleryPermissionName(GalleryPermission permission)
+{
+    switch (permission)
+    {
+    case GalleryPermission::Denied:
+        return "Denied";
+    case GalleryPermission::Granted:
+        return "Granted";
+    case GalleryPermission::ShouldAsk:
+        return "ShouldAsk";
+    }
+    return "Unknown";
+}
+
+GalleryPermission Gallery::CheckPermission()
+{
+    // A desktop user's own pictures folder needs no permission.
+    return GalleryPermission::Granted;
+}
+
+GalleryPermission Gallery::RequestPermission()
+{
+    return GalleryPermission::Granted;
+}
+
+std::string Gallery::GetPicturesFolder()
+{
+    if (!PicturesOverride().empty())
+    {
+        return PicturesOverride();
+    }
+    const char* xdg = std::getenv("XDG_PICTURES_DIR");
+    if (xdg && *xdg)
+    {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    return (std::filesystem::path(home && *home ? home : ".") / "Pictures").string();
+}
+
+std::string Gallery::GetAlbumFolder(const std::string& album)
+{
+    return (std::filesystem::path(GetPicturesFolder()) / album).string();
+}
+
+void Gallery::SetPicturesFolder(std::string folder)
+{
+    PicturesOverride() = std::move(folder);
+}
+
+void Gallery::SaveImage(const std::vector<std::uint8_t>& bytes, const std::string& album,
+                        const std::string& fileName)
+{
+    CheckPlainName(album, "album");
+    CheckPlainName(fileName, "file name");
+    const std::filesystem::path folder = GetAlbumFolder(album);
+    const std::filesystem::path target = folder / fileName;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+    {
+        throw std::runtime_error("gallery: cannot make the album folder " + folder.string() + ": " +
+                                 ec.message());
+    }
+    // Written beside the target and renamed over it, so that a picture is never half there.
+    const std::filesystem::path partial = folder / ("." + fileName + ".partial");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (out)
+        {
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            out.close();
+        }
+        if (!out)
+        {
+            std::filesystem::remove(partial, ec);
+            throw std::runtime_error("gallery: cannot write " + target.string());
+        }
+    }
+    std::filesystem::rename(partial, target, ec);
+    if (ec)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        throw std::runtime_error("gallery: cannot write " + target.string() + ": " + ec.message());
+    }
+}
+
+std::uint64_t Gallery::GetFileTimeNow()
+{
+    if (FixedFileTime() != 0)
+    {
+        return FixedFileTime();
+    }
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto intervals =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(sinceEpoch);
+    return kFileTimeOfUnixEpoch + static_cast<std::uint64_t>(intervals.count());
+}
+
+void Gallery::SetFileTimeForTesting(std::uint64_t fileTime)
+{
+    FixedFileTime() = fileTime;
+}
+
+} // namespace Platform

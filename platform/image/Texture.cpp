@@ -1,0 +1,52 @@
+#include "platform/image/Texture.h"
+
+#include <algorithm>
+
+#include "platform/reflect/TypeRegistry.h"
+
+namespace Platform
+{
+
+void Texture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<Texture>("Texture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_File);
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+    REFLECT_NOT_AUTHORED(type, m_Pixels);
+}
+
+void Texture::Resize(std::int32_t width, std::int32_t height)
+{
+    m_Width = std::max(width, 0);
+    m_Height = std::max(height, 0);
+    m_Pixels.assign(static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height) * 4, 0);
+    MarkChanged();
+}
+
+Colour Texture::GetPixel(std::int32_t x, std::int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height ||
+        m_Pixels.size() < static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height) * 4)
+    {
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const std::uint8_t* p =
+        m_Pixels.data() +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+bool Texture::ReadPixels(const Rect& source, std::int32_t destX, std::int32_t destY)
+{
+    return s_PixelReader && s_PixelReader(source, *this, destX, destY);
+}
+
+void RenderTexture::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Asset<RenderTexture>("RenderTexture").Base<DataAsset>();
+    REFLECT_FIELD(type, m_Width);
+    REFLECT_FIELD(type, m_Height);
+}
+
+} // namespace Platform

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders the pictures of docs/pictures/: the built-in trainee's run at its milestones, and the
+# results board after the run. Run after a build (./scripts/run.sh builds); needs no display.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+exe="${TRUSS_TRAINER:-$root/build/truss-trainer}"
+out="$root/docs/pictures"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+mkdir -p "$out"
+
+# Lesson seconds of each milestone of the built-in trainee's walk-through.
+shots=(
+  "0      start"
+  "16.5   piece-held"
+  "22.5   piece-placed"
+  "58.45  fading"
+  "59.3   ring-half-full"
+  "63.0   board-shown"
+)
+for shot in "${shots[@]}"; do
+  read -r at name <<<"$shot"
+  "$exe" --data-dir "$data" render --at "$at" --size 640x360 --out "$out/$name.png" >/dev/null
+done
+"$exe" --data-dir "$data" render --at 16.5 --stereo --size 960x400 --out "$out/stereo.png" >/dev/null
+"$exe" --data-dir "$data" --board-png "$out/board.png" >/dev/null
+echo "pictures in $out"
