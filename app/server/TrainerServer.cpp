@@ -174,7 +174,7 @@ void TrainerServer::AddRoutes()
                                         return true;
                                     });
             }
-            catch (const Json::parse_error& e)
+            catch (const Json::exception& e) // also numbers beyond the double range
             {
                 SetText(response, 400, std::string("malformed JSON: ") + e.what());
                 return;

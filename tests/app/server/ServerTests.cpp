@@ -114,6 +114,7 @@ TEST_F(ResultsServer, BadBoardsGetA4xxNamingTheFaultAndNothingIsStored)
     };
     const std::vector<Case> cases = {
         {"malformed JSON", R"({"rows": [)", "application/json", 400, "malformed JSON"},
+        {"number beyond a double", R"({"rows": [1e400]})", "application/json", 400, "malformed JSON"},
         {"not an object", "[1, 2]", "application/json", 400, "board: expected an object"},
         {"unknown member", extra.dump(), "application/json", 400, "admin: expected no such member"},
         {"wrong mark", badMark.dump(), "application/json", 400,
