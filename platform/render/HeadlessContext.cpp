@@ -59,11 +59,13 @@ HeadlessContext::HeadlessContext()
     }
 }
 
+// The surfaceless display is one per process and shared by every context made on it:
+// terminating it here would pull it from under the other contexts (EGL_BAD_DISPLAY on their
+// next call). It stays initialised until the process ends.
 HeadlessContext::~HeadlessContext()
 {
     eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_Display, m_Context);
-    eglTerminate(m_Display);
 }
 
 void HeadlessContext::MakeCurrent()

@@ -462,8 +462,12 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
     const fs::path pictures = Scratch("window-pictures");
     fs::remove_all(pictures);
     fs::create_directories(pictures);
+    // In the sanitizer build the leak check is off for the window alone: the window system's
+    // libraries (D-Bus, and the GL driver that SDL unloads before the check runs) keep memory
+    // to the end of the process. Other builds ignore the setting.
     const Outcome o =
-        RunShell("XDG_PICTURES_DIR='" + pictures.string() + "' xvfb-run -a -s '-screen 0 1024x768x24' " +
+        RunShell("XDG_PICTURES_DIR='" + pictures.string() +
+                 "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " +
                  Trainer("window --size 640x360 --resize 720x400 --frames 90 --screenshot-at 45"));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::vector<fs::path> files;
