@@ -1491,7 +1491,10 @@ bool RenderDevice::CopyPixels(const RenderTexture* target, const Rect& source, T
                               std::int32_t destX, std::int32_t destY)
 {
     Impl& d = *m_Impl;
-    const GpuTarget& from = target ? d.TargetOf(*target) : d.view;
+    // In the stereo view the cameras draw both eyes side by side into the eyes' target, which the
+    // lens pass turns into the view only when the frame ends: a picture taken when a camera has
+    // drawn reads what it drew.
+    const GpuTarget& from = target ? d.TargetOf(*target) : (m_Settings.m_Stereo ? d.eyes : d.view);
     if (texture.m_Pixels.size() != static_cast<std::size_t>(std::max(texture.m_Width, 0)) *
                                        static_cast<std::size_t>(std::max(texture.m_Height, 0)) * 4)
     {
