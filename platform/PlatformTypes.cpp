@@ -16,6 +16,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ColourBlock.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -52,6 +53,11 @@ void RegisterPlatformTypes()
     Button::Describe(registry);
     EventTrigger::Describe(registry);
     InputField::Describe(registry);
+    Toggle::Describe(registry);
+    Slider::Describe(registry);
+    DropdownOption::Describe(registry);
+    Dropdown::Describe(registry);
+    DropdownItem::Describe(registry);
     Scrollbar::Describe(registry);
     ScrollRect::Describe(registry);
     VerticalLayoutGroup::Describe(registry);
