@@ -60,6 +60,7 @@ void RegisterPlatformTypes()
     DropdownItem::Describe(registry);
     Scrollbar::Describe(registry);
     ScrollRect::Describe(registry);
+    RectMask2D::Describe(registry);
     VerticalLayoutGroup::Describe(registry);
     Texture::Describe(registry);
     Font::Describe(registry);

@@ -29,6 +29,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Widgets.h"
 
@@ -181,6 +182,9 @@ struct UiItem
     std::int32_t sortingOrder;
     std::uint32_t order; // hierarchy order
     Vec3 position;
+    // Overlays under a RectMask2D: the visible rectangle, pixels from the view centre.
+    bool clipped;
+    Rect clip;
 };
 
 // One entry of the back-to-front list: a transparent mesh or a world-space UI element.
@@ -606,7 +610,8 @@ struct RenderDevice::Impl
 
     // --- Collecting the world ----------------------------------------------------------------
 
-    void Collect(SceneObject& object, float groupAlpha, const Canvas* canvas, const SceneObject* canvasObject)
+    void Collect(SceneObject& object, float groupAlpha, const Canvas* canvas, const SceneObject* canvasObject,
+                 const Rect* clip = nullptr)
     {
         if (!object.IsActiveInHierarchy())
         {
@@ -640,6 +645,31 @@ struct RenderDevice::Impl
             }
         }
         const bool overlay = canvas && canvas->m_RenderMode != CanvasRenderMode::WorldSpace;
+        // A mask on an overlay element clips it and everything below it to its rectangle.
+        Rect maskRect{};
+        if (overlay)
+        {
+            if (const auto* mask = object.GetComponent<RectMask2D>(); mask && mask->IsActiveAndEnabled())
+            {
+                if (const auto* rect = object.GetComponent<RectTransform>())
+                {
+                    const Vec3 offset = object.GetPosition() - canvasObject->GetPosition();
+                    const Vec3 scale = object.GetLossyScale();
+                    const Rect r = rect->GetRect();
+                    maskRect = {offset.x + r.x * scale.x, offset.y + r.y * scale.y, r.width * scale.x,
+                                r.height * scale.y};
+                    if (clip)
+                    {
+                        const float x0 = std::max(maskRect.x, clip->x);
+                        const float y0 = std::max(maskRect.y, clip->y);
+                        const float x1 = std::min(maskRect.XMax(), clip->XMax());
+                        const float y1 = std::min(maskRect.YMax(), clip->YMax());
+                        maskRect = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                    }
+                    clip = &maskRect;
+                }
+            }
+        }
         for (const auto& c : components)
         {
             if (!c->IsActiveAndEnabled())
@@ -661,6 +691,8 @@ struct RenderDevice::Impl
                 item.layer = object.GetLayer();
                 item.order = orderCounter++;
                 item.position = object.GetPosition();
+                item.clipped = overlay && clip;
+                item.clip = item.clipped ? *clip : Rect{};
                 if (overlay)
                 {
                     // Pixels from the view centre: the offset from the canvas object, unscaled.
@@ -689,7 +721,7 @@ struct RenderDevice::Impl
         }
         for (std::size_t i = 0; i < object.GetChildCount(); ++i)
         {
-            Collect(*object.GetChild(i), groupAlpha, canvas, canvasObject);
+            Collect(*object.GetChild(i), groupAlpha, canvas, canvasObject, clip);
         }
     }
     bool haveLight = false;
@@ -900,9 +932,28 @@ struct RenderDevice::Impl
         uiVertexData.clear();
     }
 
-    void Quad(GLuint texture, const glm::mat4& model, const Rect& rect, const Vec2& uvMin, const Vec2& uvMax,
-              const Colour& colour, float fill, float mode)
+    void Quad(GLuint texture, const glm::mat4& model, const Rect& unclipped, const Vec2& uvMinIn,
+              const Vec2& uvMaxIn, const Colour& colour, float fill, float mode)
     {
+        Rect rect = unclipped;
+        Vec2 uvMin = uvMinIn;
+        Vec2 uvMax = uvMaxIn;
+        if (quadClip && mode != 1.0f)
+        {
+            // The clip is in the model's units; the texture coordinates shrink with the rectangle.
+            const float x0 = std::max(rect.x, quadClip->x);
+            const float y0 = std::max(rect.y, quadClip->y);
+            const float x1 = std::min(rect.XMax(), quadClip->XMax());
+            const float y1 = std::min(rect.YMax(), quadClip->YMax());
+            if (x1 <= x0 || y1 <= y0 || rect.width <= 0.0f || rect.height <= 0.0f)
+            {
+                return;
+            }
+            const Vec2 du = (uvMaxIn - uvMinIn) / Vec2(rect.width, rect.height);
+            uvMin = uvMinIn + Vec2(x0 - rect.x, y0 - rect.y) * du;
+            uvMax = uvMinIn + Vec2(x1 - rect.x, y1 - rect.y) * du;
+            rect = {x0, y0, x1 - x0, y1 - y0};
+        }
         if (texture != uiBatchTexture || uiVertexData.size() + 4 > kMaxUiQuads * 4)
         {
             FlushUi();
@@ -947,7 +998,32 @@ struct RenderDevice::Impl
         return {-0.5f, -0.5f, 1.0f, 1.0f};
     }
 
+    // The clip of the item being emitted, in its model's units (null: none).
+    const Rect* quadClip = nullptr;
+    Rect quadClipStorage{};
+
     void EmitUi(const UiItem& item, bool overlay, const Vec2& viewSize = Vec2(1.0f))
+    {
+        quadClip = nullptr;
+        if (item.clipped)
+        {
+            // Overlay models are a translation and a scale: undo them on the clip.
+            const float sx = item.model[0][0];
+            const float sy = item.model[1][1];
+            const Vec2 t{item.model[3][0], item.model[3][1]};
+            if (sx == 0.0f || sy == 0.0f)
+            {
+                return;
+            }
+            quadClipStorage = {(item.clip.x - t.x) / sx, (item.clip.y - t.y) / sy, item.clip.width / sx,
+                               item.clip.height / sy};
+            quadClip = &quadClipStorage;
+        }
+        EmitUiItem(item, overlay, viewSize);
+        quadClip = nullptr;
+    }
+
+    void EmitUiItem(const UiItem& item, bool overlay, const Vec2& viewSize)
     {
         if (item.kind == UiKind::Image)
         {
