@@ -13,6 +13,7 @@
 #include "framework/debug/BasicGizmo.h"
 #include "framework/debug/DebugExtension.h"
 #include "framework/fade/FadeManager.h"
+#include "framework/fade/TimedTransitions.h"
 #include "framework/io/SaveController.h"
 #include "framework/io/SettingsList.h"
 #include "framework/library/LibraryRecords.h"
@@ -23,7 +24,9 @@
 #include "framework/streaming/SceneStreamingManager.h"
 #include "framework/streaming/StreamingEventsData.h"
 #include "framework/streaming/StreamingSceneObject.h"
+#include "framework/ui/PopupManager.h"
 #include "framework/ui/StaticDataAssets.h"
+#include "framework/ui/UiHelpers.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Corvane
@@ -104,6 +107,31 @@ void RegisterFrameworkTypes()
     FadeManager::Describe(registry);
     FadeHelperObject::Describe(registry);
     FadeWithCallback::Describe(registry);
+    ::CanvasGroupTimer::Describe(registry);
+    ::ImageFillLerp::Describe(registry);
+    ::TransformLerp::Describe(registry);
+    ::CanvasFill::Describe(registry);
+    ::TransformStacker::Describe(registry);
+    UI::PopupManager::Describe(registry);
+    ::ButtonGroup::Describe(registry);
+    ::ImageGroup::Describe(registry);
+    ::SceneObjectGroup::Describe(registry);
+    ::ImageHelper::Describe(registry);
+    ::SpriteMatcherState::Describe(registry);
+    ::ButtonSpriteMatcher::Describe(registry);
+    ::FixedHandleSizeScrollView::Describe(registry);
+    ::FixedScrollViewHelper::Describe(registry);
+    SliderListener::Describe(registry);
+    ::CorvaneCanvasScaler::Describe(registry);
+    AutomaticCanvasResizer::Describe(registry);
+    AutomaticOrthographicCameraResizer::Describe(registry);
+    ::ForceAsFirstSibling::Describe(registry);
+    ::DisableOnAwake::Describe(registry);
+    ::InputFieldEvaluator::Describe(registry);
+    ::InputFieldListener::Describe(registry);
+    ::ReadOnlyAttribute::Describe(registry);
+    ::Uneditable::Describe(registry);
+    ::EnumMaskAttribute::Describe(registry);
 }
 
 } // namespace Corvane

@@ -24,4 +24,6 @@ for shot in "${shots[@]}"; do
 done
 "$exe" --data-dir "$data" render --at 16.5 --stereo --size 960x400 --out "$out/stereo.png" >/dev/null
 "$exe" --data-dir "$data" --board-png "$out/board.png" >/dev/null
+# The widgets and a popup: drawn (and checked) by their picture tests.
+TRUSS_UI_PICTURES="$out" "$(dirname "$exe")/framework_tests" --gtest_filter='UiPictures.*' >/dev/null
 echo "pictures in $out"

@@ -72,10 +72,16 @@ public:
         state.released = m_Released;
         state.mouseDelta = m_MouseDelta;
         state.mousePosition = m_MousePosition;
+        state.mouseScroll = m_MouseScroll;
+        state.text += m_Text;
         m_Pressed.reset();
         m_Released.reset();
         m_MouseDelta = Platform::Vec2(0.0f);
+        m_MouseScroll = Platform::Vec2(0.0f);
+        m_Text.clear();
     }
+    void Scroll(float dx, float dy) { m_MouseScroll += Platform::Vec2(dx, dy); }
+    void Type(const char* utf8) { m_Text += utf8; }
 
     void SetKey(Platform::KeyCode key, bool down)
     {
@@ -102,6 +108,8 @@ private:
     Platform::InputState::Keys m_Released;
     Platform::Vec2 m_MouseDelta{0.0f};
     Platform::Vec2 m_MousePosition{0.0f};
+    Platform::Vec2 m_MouseScroll{0.0f};
+    std::string m_Text; // typed since the last poll
 };
 
 struct SdlSession
@@ -256,6 +264,19 @@ public:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 OnKey(event.key);
+                break;
+            case SDL_TEXTINPUT:
+                m_Input.Type(event.text.text);
+                break;
+            case SDL_MOUSEWHEEL:
+                m_Input.Scroll(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                {
+                    m_Input.SetKey(Platform::KeyCode::Mouse0, event.type == SDL_MOUSEBUTTONDOWN);
+                }
                 break;
             case SDL_MOUSEMOTION:
                 m_Input.MoveMouse(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),

@@ -12,6 +12,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf16.h"
 #include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
@@ -27,6 +28,9 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Widgets.h"
 
 #ifndef TRUSS_DEFAULT_FONT_FILE
@@ -178,6 +182,9 @@ struct UiItem
     std::int32_t sortingOrder;
     std::uint32_t order; // hierarchy order
     Vec3 position;
+    // Overlays under a RectMask2D: the visible rectangle, pixels from the view centre.
+    bool clipped;
+    Rect clip;
 };
 
 // One entry of the back-to-front list: a transparent mesh or a world-space UI element.
@@ -603,7 +610,8 @@ struct RenderDevice::Impl
 
     // --- Collecting the world ----------------------------------------------------------------
 
-    void Collect(SceneObject& object, float groupAlpha, const Canvas* canvas, const SceneObject* canvasObject)
+    void Collect(SceneObject& object, float groupAlpha, const Canvas* canvas, const SceneObject* canvasObject,
+                 const Rect* clip = nullptr)
     {
         if (!object.IsActiveInHierarchy())
         {
@@ -637,6 +645,31 @@ struct RenderDevice::Impl
             }
         }
         const bool overlay = canvas && canvas->m_RenderMode != CanvasRenderMode::WorldSpace;
+        // A mask on an overlay element clips it and everything below it to its rectangle.
+        Rect maskRect{};
+        if (overlay)
+        {
+            if (const auto* mask = object.GetComponent<RectMask2D>(); mask && mask->IsActiveAndEnabled())
+            {
+                if (const auto* rect = object.GetComponent<RectTransform>())
+                {
+                    const Vec3 offset = object.GetPosition() - canvasObject->GetPosition();
+                    const Vec3 scale = object.GetLossyScale();
+                    const Rect r = rect->GetRect();
+                    maskRect = {offset.x + r.x * scale.x, offset.y + r.y * scale.y, r.width * scale.x,
+                                r.height * scale.y};
+                    if (clip)
+                    {
+                        const float x0 = std::max(maskRect.x, clip->x);
+                        const float y0 = std::max(maskRect.y, clip->y);
+                        const float x1 = std::min(maskRect.XMax(), clip->XMax());
+                        const float y1 = std::min(maskRect.YMax(), clip->YMax());
+                        maskRect = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                    }
+                    clip = &maskRect;
+                }
+            }
+        }
         for (const auto& c : components)
         {
             if (!c->IsActiveAndEnabled())
@@ -658,11 +691,16 @@ struct RenderDevice::Impl
                 item.layer = object.GetLayer();
                 item.order = orderCounter++;
                 item.position = object.GetPosition();
+                item.clipped = overlay && clip;
+                item.clip = item.clipped ? *clip : Rect{};
                 if (overlay)
                 {
                     // Pixels from the view centre: the offset from the canvas object, unscaled.
+                    // The object's scale (a canvas scaler's factor) sizes the element.
                     const Vec3 offset = object.GetPosition() - canvasObject->GetPosition();
-                    item.model = glm::translate(glm::mat4(1.0f), Vec3(offset.x, offset.y, 0.0f));
+                    const Vec3 scale = object.GetLossyScale();
+                    item.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(offset.x, offset.y, 0.0f)),
+                                            Vec3(scale.x, scale.y, 1.0f));
                     item.sortingOrder = canvas->m_SortingOrder;
                     overlayUi.push_back(item);
                 }
@@ -683,7 +721,7 @@ struct RenderDevice::Impl
         }
         for (std::size_t i = 0; i < object.GetChildCount(); ++i)
         {
-            Collect(*object.GetChild(i), groupAlpha, canvas, canvasObject);
+            Collect(*object.GetChild(i), groupAlpha, canvas, canvasObject, clip);
         }
     }
     bool haveLight = false;
@@ -894,9 +932,28 @@ struct RenderDevice::Impl
         uiVertexData.clear();
     }
 
-    void Quad(GLuint texture, const glm::mat4& model, const Rect& rect, const Vec2& uvMin, const Vec2& uvMax,
-              const Colour& colour, float fill, float mode)
+    void Quad(GLuint texture, const glm::mat4& model, const Rect& unclipped, const Vec2& uvMinIn,
+              const Vec2& uvMaxIn, const Colour& colour, float fill, float mode)
     {
+        Rect rect = unclipped;
+        Vec2 uvMin = uvMinIn;
+        Vec2 uvMax = uvMaxIn;
+        if (quadClip && mode != 1.0f)
+        {
+            // The clip is in the model's units; the texture coordinates shrink with the rectangle.
+            const float x0 = std::max(rect.x, quadClip->x);
+            const float y0 = std::max(rect.y, quadClip->y);
+            const float x1 = std::min(rect.XMax(), quadClip->XMax());
+            const float y1 = std::min(rect.YMax(), quadClip->YMax());
+            if (x1 <= x0 || y1 <= y0 || rect.width <= 0.0f || rect.height <= 0.0f)
+            {
+                return;
+            }
+            const Vec2 du = (uvMaxIn - uvMinIn) / Vec2(rect.width, rect.height);
+            uvMin = uvMinIn + Vec2(x0 - rect.x, y0 - rect.y) * du;
+            uvMax = uvMinIn + Vec2(x1 - rect.x, y1 - rect.y) * du;
+            rect = {x0, y0, x1 - x0, y1 - y0};
+        }
         if (texture != uiBatchTexture || uiVertexData.size() + 4 > kMaxUiQuads * 4)
         {
             FlushUi();
@@ -941,17 +998,42 @@ struct RenderDevice::Impl
         return {-0.5f, -0.5f, 1.0f, 1.0f};
     }
 
+    // The clip of the item being emitted, in its model's units (null: none).
+    const Rect* quadClip = nullptr;
+    Rect quadClipStorage{};
+
     void EmitUi(const UiItem& item, bool overlay, const Vec2& viewSize = Vec2(1.0f))
+    {
+        quadClip = nullptr;
+        if (item.clipped)
+        {
+            // Overlay models are a translation and a scale: undo them on the clip.
+            const float sx = item.model[0][0];
+            const float sy = item.model[1][1];
+            const Vec2 t{item.model[3][0], item.model[3][1]};
+            if (sx == 0.0f || sy == 0.0f)
+            {
+                return;
+            }
+            quadClipStorage = {(item.clip.x - t.x) / sx, (item.clip.y - t.y) / sy, item.clip.width / sx,
+                               item.clip.height / sy};
+            quadClip = &quadClipStorage;
+        }
+        EmitUiItem(item, overlay, viewSize);
+        quadClip = nullptr;
+    }
+
+    void EmitUiItem(const UiItem& item, bool overlay, const Vec2& viewSize)
     {
         if (item.kind == UiKind::Image)
         {
             const auto& image = static_cast<const Image&>(*item.component);
-            Colour colour = image.GetColour();
+            Colour colour = image.GetDrawnColour();
             colour.a *= item.alpha;
             GLuint texture = white;
             Vec2 uvMin(0.0f);
             Vec2 uvMax(1.0f);
-            if (const Sprite* sprite = image.GetSprite())
+            if (const Sprite* sprite = image.GetActiveSprite())
             {
                 std::int32_t w = 0;
                 std::int32_t h = 0;
@@ -985,14 +1067,13 @@ struct RenderDevice::Impl
 
     void EmitText(const Text& text, const UiItem& item, bool overlay, const Vec2& viewSize)
     {
-        const std::string& s = text.GetText();
+        const std::string_view s = text.GetText();
         if (s.empty() || !font)
         {
             return;
         }
-        Colour colour = text.m_Colour;
-        colour.a *= item.alpha;
         const float size = text.m_FontSize;
+        const bool rich = text.m_RichText;
         const float lineHeight = font->GetLineHeight() * size;
         std::size_t lines = 1;
         for (char ch : s)
@@ -1022,35 +1103,73 @@ struct RenderDevice::Impl
             top = box.y + blockHeight;
             break;
         }
+        // The style at the start of each line carries over from the line before.
+        RichTextStyle style(text.m_Colour, size);
         std::size_t at = 0;
         float baseline = top - font->GetAscent() * size;
         while (at <= s.size())
         {
-            const std::string_view line = std::string_view(s).substr(at);
-            const float width = font->MeasureLine(line) * size;
+            // The line's width, tags skipped, each glyph at the size its tags give it.
+            float width = 0.0f;
+            {
+                RichTextStyle measure = style;
+                RichTag tag;
+                for (std::size_t i = at; i < s.size();)
+                {
+                    if (rich && s[i] == '<' && ParseRichTag(s, i, tag))
+                    {
+                        measure.Apply(tag);
+                        i += tag.length;
+                        continue;
+                    }
+                    const char32_t cp = detail::NextCodePoint(s, i);
+                    if (cp == U'\n')
+                    {
+                        break;
+                    }
+                    width += font->GetGlyph(cp).advance * measure.GetSize();
+                }
+            }
             float pen = column == 0
                             ? box.x
                             : (column == 1 ? box.x + box.width * 0.5f - width * 0.5f : box.XMax() - width);
             std::size_t i = at;
             bool newline = false;
+            RichTag tag;
             while (i < s.size())
             {
+                if (rich && s[i] == '<' && ParseRichTag(s, i, tag))
+                {
+                    style.Apply(tag);
+                    i += tag.length;
+                    continue;
+                }
                 const char32_t cp = detail::NextCodePoint(s, i);
                 if (cp == U'\n')
                 {
                     newline = true;
                     break;
                 }
+                const float glyphSize = style.GetSize();
+                Colour colour = style.GetColour();
+                colour.a *= item.alpha;
                 const FontAtlas::Glyph& g = font->GetGlyph(cp);
                 if (g.max.x > g.min.x)
                 {
-                    const Rect r{pen + g.min.x * size, baseline + g.min.y * size, (g.max.x - g.min.x) * size,
-                                 (g.max.y - g.min.y) * size};
+                    const Rect r{pen + g.min.x * glyphSize, baseline + g.min.y * glyphSize,
+                                 (g.max.x - g.min.x) * glyphSize, (g.max.y - g.min.y) * glyphSize};
                     // The bitmap's v grows downwards: the quad's bottom takes uvMax.y.
                     Quad(fontTexture, item.model, r, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, colour,
                          1.0f, 2.0f);
+                    if (style.IsBold())
+                    {
+                        // Bold: the glyph again, a twentieth of an em to the right.
+                        const Rect shifted{r.x + glyphSize * 0.05f, r.y, r.width, r.height};
+                        Quad(fontTexture, item.model, shifted, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y},
+                             colour, 1.0f, 2.0f);
+                    }
                 }
-                pen += g.advance * size;
+                pen += g.advance * glyphSize;
             }
             if (!newline)
             {
@@ -1293,6 +1412,13 @@ void RenderDevice::MakeActive()
     Texture::SetPixelReader(
         [](const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY)
         { return s_Active && s_Active->CopyPixels(RenderTexture::GetActive(), source, into, destX, destY); });
+    // Widgets that place things by their text (an input field's caret) measure with this font.
+    SetLineMeasure(
+        [](std::string_view utf8)
+        {
+            const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
+            return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
+        });
 }
 
 void RenderDevice::Deactivate()
@@ -1303,6 +1429,7 @@ void RenderDevice::Deactivate()
     }
     s_Active = nullptr;
     Texture::SetPixelReader(nullptr);
+    SetLineMeasure(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
