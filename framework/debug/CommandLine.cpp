@@ -1,0 +1,233 @@
+#include "framework/debug/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Corvane::DebugConsole
+{
+
+namespace
+{
+
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsWhite(text.front()))
+    {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsWhite(text.back()))
+    {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      { return (x | 0x20) == (y | 0x20) && ((x | 0x20) >= 'a' && (x | 0x20) <= 'z'); });
+}
+
+// The code point that starts at `text[i]` and its length in bytes; bad bytes read as themselves.
+char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length)
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80 || i + 1 >= text.size())
+    {
+        length = 1;
+        return b0;
+    }
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    if ((b0 & 0xe0) == 0xc0 && (b1 & 0xc0) == 0x80)
+    {
+        length = 2;
+        return static_cast<char32_t>(((b0 & 0x1fu) << 6) | (b1 & 0x3fu));
+    }
+    length = 1;
+    return b0;
+}
+
+// Lower case for ASCII and the Latin-1 letters; other code points are left as they are.
+char32_t FoldCase(char32_t c)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+    {
+        return c + 0x20;
+    }
+    return c;
+}
+
+} // namespace
+
+void RemoveSpacesAroundEquals(std::string& line)
+{
+    if (line.find('=') != std::string::npos)
+    {
+        std::erase(line, ' ');
+    }
+}
+
+SplitLine SplitCommandLine(std::string_view line)
+{
+    std::size_t separator = line.find(' ');
+    if (separator == std::string_view::npos)
+    {
+        separator = line.find('=');
+    }
+    if (separator == std::string_view::npos)
+    {
+        return {false, line, {}};
+    }
+    return {true, line.substr(0, separator), line.substr(separator + 1)};
+}
+
+std::optional<std::int32_t> ParseConsoleInt(std::string_view text)
+{
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+    {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        return std::nullopt;
+    }
+    // Parsed as a 64-bit magnitude first, so that -2147483648 is in range.
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size())
+    {
+        return std::nullopt;
+    }
+    const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+    if (magnitude > limit)
+    {
+        return std::nullopt;
+    }
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::optional<float> ParseConsoleFloat(std::string_view text)
+{
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+    {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (EqualsIgnoringCase(text, "infinity"))
+    {
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    if (EqualsIgnoringCase(text, "nan"))
+    {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    // Group separators may stand between the digits before the decimal point.
+    std::string digits;
+    digits.reserve(text.size());
+    bool inIntegerPart = true;
+    bool sawDigit = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == ',' && inIntegerPart && sawDigit)
+        {
+            continue;
+        }
+        if (c == '.' || c == 'e' || c == 'E')
+        {
+            inIntegerPart = false;
+        }
+        else if (c >= '0' && c <= '9')
+        {
+            sawDigit = true;
+        }
+        else if (!((c == '+' || c == '-') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E')))
+        {
+            return std::nullopt;
+        }
+        digits.push_back(c);
+    }
+    if (!sawDigit)
+    {
+        return std::nullopt;
+    }
+    float value = 0.0f;
+    const char* first = digits.data();
+    const char* last = first + digits.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (end != last)
+    {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large gives an infinity; too small (an underflow) gives zero.
+        double wide = 0.0;
+        bool large = false;
+        if (std::from_chars(first, last, wide, std::chars_format::general).ec == std::errc())
+        {
+            large = std::abs(wide) >= 1.0;
+        }
+        else
+        {
+            // Beyond the double range too: the exponent's sign tells which way.
+            const std::size_t e = digits.find_first_of("eE");
+            large = e != std::string::npos && e + 1 < digits.size() && digits[e + 1] != '-';
+        }
+        value = large ? std::numeric_limits<float>::infinity() : 0.0f;
+    }
+    else if (error != std::errc())
+    {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<bool> ParseConsoleBool(std::string_view text)
+{
+    text = Trim(text);
+    if (EqualsIgnoringCase(text, "true"))
+    {
+        return true;
+    }
+    if (EqualsIgnoringCase(text, "false"))
+    {
+        return false;
+    }
+    return std::nullopt;
+}
+
+bool CommandNamesMatch(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size())
+    {
+        std::size_t la = 1;
+        std::size_t lb = 1;
+        if (FoldCase(DecodeAt(a, i, la)) != FoldCase(DecodeAt(b, j, lb)))
+        {
+            return false;
+        }
+        i += la;
+        j += lb;
+    }
+    return i == a.size() && j == b.size();
+}
+
+} // namespace Corvane::DebugConsole
