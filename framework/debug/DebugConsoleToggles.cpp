@@ -11,6 +11,12 @@ void DebugConsoleToggles::ToggleEventListeners(bool state)
     {
         return;
     }
+    // A console without a filter widget shows that kind; without a collapse widget it does not
+    // collapse.
+    m_ShowMessages = true;
+    m_ShowWarnings = true;
+    m_ShowErrors = true;
+    m_CollapseLog = false;
     m_IsPaused = false;
 }
 
