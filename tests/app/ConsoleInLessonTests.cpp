@@ -1,6 +1,12 @@
 // The debug console of the shipped core scene driving the shipped lesson: opened with its key,
 // commands typed, their effects and the rows seen, closed again.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +116,11 @@ TEST_F(ConsoleInLessonTest, ATesterOpensTheConsoleDrivesTheLessonAndClosesIt)
     console->OnInputSubmitted("teleport 3");
     EXPECT_EQ(Rows().back(), "Command not recognised or unavailable in current scene 'teleport'");
 
+    // Escape is the console's while it is open: the line empties and the lesson goes on.
+    console->SetInputText("half");
+    Tap(KeyCode::Escape);
+    EXPECT_EQ(console->GetInputText(), "");
+
     // Up brings the last line back; closing discards it and hides the panel.
     Tap(KeyCode::UpArrow);
     EXPECT_EQ(console->GetInputText(), "teleport 3");
@@ -117,6 +128,43 @@ TEST_F(ConsoleInLessonTest, ATesterOpensTheConsoleDrivesTheLessonAndClosesIt)
     EXPECT_FALSE(panel->IsActiveSelf());
     EXPECT_EQ(console->GetInputText(), "");
     EXPECT_EQ(runner.GetFirstError(), "");
+}
+
+namespace fs = std::filesystem;
+
+// The screenshots a windowed run under a virtual display saved after typing `line` into its
+// console (the key, the text and Return arrive as the window's own keyboard events).
+std::vector<fs::path> ScreenshotsAfterTyping(const std::string& line)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("truss-console-window-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string command = "XDG_PICTURES_DIR='" + folder.string() +
+                                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' '" +
+                                TRUSS_TRAINER_EXE + "' --data-dir '" + folder.string() +
+                                "' window --size 640x360 --frames 60 --type-console '" + line + "' 2>'" +
+                                (folder / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream err(folder / "err.txt");
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    std::vector<fs::path> shots;
+    if (fs::is_directory(folder / "Truss"))
+    {
+        for (const auto& entry : fs::directory_iterator(folder / "Truss"))
+        {
+            shots.push_back(entry.path());
+        }
+    }
+    fs::remove_all(folder);
+    return shots;
+}
+
+TEST(ConsoleInWindow, ACommandTypedOnTheWindowsKeyboardReachesTheLesson)
+{
+    EXPECT_EQ(ScreenshotsAfterTyping("screenshot").size(), 1u);
+    EXPECT_TRUE(ScreenshotsAfterTyping("screenshots").empty()); // not a command: nothing is saved
 }
 
 } // namespace
