@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Utf16.h"
+
 namespace Corvane::DebugConsole
 {
 
@@ -37,31 +39,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
                       { return (x | 0x20) == (y | 0x20) && ((x | 0x20) >= 'a' && (x | 0x20) <= 'z'); });
 }
 
-// The code point that starts at `text[i]` and its length in bytes; bad bytes read as themselves.
-char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length)
+// Lower case for ASCII and the Latin-1 letters; other code units are left as they are.
+char16_t FoldCase(char16_t c)
 {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80 || i + 1 >= text.size())
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
     {
-        length = 1;
-        return b0;
-    }
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if ((b0 & 0xe0) == 0xc0 && (b1 & 0xc0) == 0x80)
-    {
-        length = 2;
-        return static_cast<char32_t>(((b0 & 0x1fu) << 6) | (b1 & 0x3fu));
-    }
-    length = 1;
-    return b0;
-}
-
-// Lower case for ASCII and the Latin-1 letters; other code points are left as they are.
-char32_t FoldCase(char32_t c)
-{
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-    {
-        return c + 0x20;
+        return static_cast<char16_t>(c + 0x20);
     }
     return c;
 }
@@ -214,20 +197,14 @@ std::optional<bool> ParseConsoleBool(std::string_view text)
 
 bool CommandNamesMatch(std::string_view a, std::string_view b)
 {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size())
+    if (!Platform::IsValidUtf8(a) || !Platform::IsValidUtf8(b))
     {
-        std::size_t la = 1;
-        std::size_t lb = 1;
-        if (FoldCase(DecodeAt(a, i, la)) != FoldCase(DecodeAt(b, j, lb)))
-        {
-            return false;
-        }
-        i += la;
-        j += lb;
+        return a == b;
     }
-    return i == a.size() && j == b.size();
+    const std::u16string wideA = Platform::ToUtf16(a);
+    const std::u16string wideB = Platform::ToUtf16(b);
+    return std::equal(wideA.begin(), wideA.end(), wideB.begin(), wideB.end(),
+                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
 } // namespace Corvane::DebugConsole

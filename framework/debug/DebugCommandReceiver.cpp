@@ -7,69 +7,44 @@
 namespace Corvane::DebugConsole
 {
 
-void DebugCommandReceiver::OnIntCommandReceived(const std::string& command, std::int32_t value)
+template <auto Hook, class... Value>
+void DebugCommandReceiver::Fire(DebugConsoleCommandType channel, const std::string& command,
+                                const Value&... value)
 {
+    // By index: a hook may change what the records' listeners reach, never the list itself.
     for (std::size_t i = 0; i < m_Commands.size(); ++i)
     {
         DebugConsoleCommand& record = m_Commands[i];
-        if (record.m_ValueType == DebugConsoleCommandType::Int &&
-            CommandNamesMatch(record.m_Command, command))
+        if (record.m_ValueType == channel && CommandNamesMatch(record.m_Command, command))
         {
-            record.m_IntEvent.Invoke(value);
+            (record.*Hook).Invoke(value...);
         }
     }
+}
+
+void DebugCommandReceiver::OnIntCommandReceived(const std::string& command, std::int32_t value)
+{
+    Fire<&DebugConsoleCommand::m_IntEvent>(DebugConsoleCommandType::Int, command, value);
 }
 
 void DebugCommandReceiver::OnFloatCommandReceived(const std::string& command, float value)
 {
-    for (std::size_t i = 0; i < m_Commands.size(); ++i)
-    {
-        DebugConsoleCommand& record = m_Commands[i];
-        if (record.m_ValueType == DebugConsoleCommandType::Float &&
-            CommandNamesMatch(record.m_Command, command))
-        {
-            record.m_FloatEvent.Invoke(value);
-        }
-    }
+    Fire<&DebugConsoleCommand::m_FloatEvent>(DebugConsoleCommandType::Float, command, value);
 }
 
 void DebugCommandReceiver::OnBoolCommandReceived(const std::string& command, bool value)
 {
-    for (std::size_t i = 0; i < m_Commands.size(); ++i)
-    {
-        DebugConsoleCommand& record = m_Commands[i];
-        if (record.m_ValueType == DebugConsoleCommandType::Bool &&
-            CommandNamesMatch(record.m_Command, command))
-        {
-            record.m_BoolEvent.Invoke(value);
-        }
-    }
+    Fire<&DebugConsoleCommand::m_BoolEvent>(DebugConsoleCommandType::Bool, command, value);
 }
 
 void DebugCommandReceiver::OnStringCommandReceived(const std::string& command, const std::string& value)
 {
-    for (std::size_t i = 0; i < m_Commands.size(); ++i)
-    {
-        DebugConsoleCommand& record = m_Commands[i];
-        if (record.m_ValueType == DebugConsoleCommandType::String &&
-            CommandNamesMatch(record.m_Command, command))
-        {
-            record.m_StringEvent.Invoke(value);
-        }
-    }
+    Fire<&DebugConsoleCommand::m_StringEvent>(DebugConsoleCommandType::String, command, value);
 }
 
 void DebugCommandReceiver::OnCommandReceived(const std::string& command)
 {
-    for (std::size_t i = 0; i < m_Commands.size(); ++i)
-    {
-        DebugConsoleCommand& record = m_Commands[i];
-        if (record.m_ValueType == DebugConsoleCommandType::Command &&
-            CommandNamesMatch(record.m_Command, command))
-        {
-            record.m_CommandEvent.Invoke();
-        }
-    }
+    Fire<&DebugConsoleCommand::m_CommandEvent>(DebugConsoleCommandType::Command, command);
 }
 
 void DebugCommandReceiver::OnEnable()

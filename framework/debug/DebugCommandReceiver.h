@@ -57,6 +57,10 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    template <auto Hook, class... Value>
+    void Fire(DebugConsoleCommandType channel, const std::string& command, const Value&... value);
 };
 
 // An authored library of command records; nothing reads it at run time.

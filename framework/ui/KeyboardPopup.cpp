@@ -501,63 +501,60 @@ void KeyboardPopup::AssessAutoCompleteOptions()
 
 // --- Helper asset --------------------------------------------------------------------------
 
-void KeyboardHelperObject::Hide()
+namespace
+{
+
+// Calls `operation` on the live keyboard; nothing without one.
+template <auto Operation, class... Args>
+void OnLiveKeyboard(Args... args)
 {
     if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
     {
-        keyboard->Hide();
+        (keyboard->*Operation)(args...);
     }
+}
+
+using Show = void (KeyboardPopup::*)();
+using ShowFor = void (KeyboardPopup::*)(Platform::SceneObject*, const std::vector<std::string>*);
+
+} // namespace
+
+void KeyboardHelperObject::Hide()
+{
+    OnLiveKeyboard<&KeyboardPopup::Hide>();
 }
 
 void KeyboardHelperObject::ShowAlphanumericKeyboard()
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowAlphanumericKeyboard();
-    }
+    OnLiveKeyboard<static_cast<Show>(&KeyboardPopup::ShowAlphanumericKeyboard)>();
 }
 
 void KeyboardHelperObject::ShowIntegerKeyboard()
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowIntegerKeyboard();
-    }
+    OnLiveKeyboard<static_cast<Show>(&KeyboardPopup::ShowIntegerKeyboard)>();
 }
 
 void KeyboardHelperObject::ShowDecimalKeyboard()
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowDecimalKeyboard();
-    }
+    OnLiveKeyboard<static_cast<Show>(&KeyboardPopup::ShowDecimalKeyboard)>();
 }
 
 void KeyboardHelperObject::ShowAlphanumericKeyboard(Platform::SceneObject* inputField,
                                                     const std::vector<std::string>* options)
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowAlphanumericKeyboard(inputField, options);
-    }
+    OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowAlphanumericKeyboard)>(inputField, options);
 }
 
 void KeyboardHelperObject::ShowIntegerKeyboard(Platform::SceneObject* inputField,
                                                const std::vector<std::string>* options)
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowIntegerKeyboard(inputField, options);
-    }
+    OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowIntegerKeyboard)>(inputField, options);
 }
 
 void KeyboardHelperObject::ShowDecimalKeyboard(Platform::SceneObject* inputField,
                                                const std::vector<std::string>* options)
 {
-    if (KeyboardPopup* keyboard = KeyboardPopup::s_Instance.Get())
-    {
-        keyboard->ShowDecimalKeyboard(inputField, options);
-    }
+    OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowDecimalKeyboard)>(inputField, options);
 }
 
 // --- Descriptions --------------------------------------------------------------------------
