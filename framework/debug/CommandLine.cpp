@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "platform/core/Utf16.h"
 
@@ -119,64 +121,71 @@ std::optional<float> ParseConsoleFloat(std::string_view text)
     {
         return std::numeric_limits<float>::quiet_NaN();
     }
-    // Group separators may stand between the digits before the decimal point.
+    // The form first: digits (group separators between those before the point), an optional
+    // point with digits, an optional exponent; at least one digit before the exponent.
     std::string digits;
     digits.reserve(text.size());
-    bool inIntegerPart = true;
-    bool sawDigit = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
+    std::size_t i = 0;
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || (text[i] == ',' && mantissaDigits > 0));
+         ++i)
     {
-        const char c = text[i];
-        if (c == ',' && inIntegerPart && sawDigit)
+        if (text[i] != ',')
         {
-            continue;
+            digits.push_back(text[i]);
+            ++mantissaDigits;
         }
-        if (c == '.' || c == 'e' || c == 'E')
+    }
+    if (i < text.size() && text[i] == '.')
+    {
+        digits.push_back(text[i++]);
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         {
-            inIntegerPart = false;
+            digits.push_back(text[i]);
+            ++mantissaDigits;
         }
-        else if (c >= '0' && c <= '9')
+    }
+    bool negativeExponent = false;
+    if (mantissaDigits > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        digits.push_back(text[i++]);
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         {
-            sawDigit = true;
+            negativeExponent = text[i] == '-';
+            digits.push_back(text[i++]);
         }
-        else if (!((c == '+' || c == '-') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E')))
+        const std::size_t exponentStart = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        {
+            digits.push_back(text[i]);
+        }
+        if (i == exponentStart)
         {
             return std::nullopt;
         }
-        digits.push_back(c);
     }
-    if (!sawDigit)
+    if (mantissaDigits == 0 || i != text.size())
     {
         return std::nullopt;
     }
+    // The digits are read in the classic locale, whatever the process's is.
+    std::istringstream in(digits);
+    in.imbue(std::locale::classic());
+    double wide = 0.0;
+    in >> wide;
     float value = 0.0f;
-    const char* first = digits.data();
-    const char* last = first + digits.size();
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (end != last)
+    if (in.fail())
     {
-        return std::nullopt;
+        // Beyond the double range: too large gives an infinity, too small zero.
+        value = negativeExponent ? 0.0f : std::numeric_limits<float>::infinity();
     }
-    if (error == std::errc::result_out_of_range)
+    else if (std::abs(wide) > static_cast<double>(std::numeric_limits<float>::max()))
     {
-        // Too large gives an infinity; too small (an underflow) gives zero.
-        double wide = 0.0;
-        bool large = false;
-        if (std::from_chars(first, last, wide, std::chars_format::general).ec == std::errc())
-        {
-            large = std::abs(wide) >= 1.0;
-        }
-        else
-        {
-            // Beyond the double range too: the exponent's sign tells which way.
-            const std::size_t e = digits.find_first_of("eE");
-            large = e != std::string::npos && e + 1 < digits.size() && digits[e + 1] != '-';
-        }
-        value = large ? std::numeric_limits<float>::infinity() : 0.0f;
+        value = std::numeric_limits<float>::infinity();
     }
-    else if (error != std::errc())
+    else
     {
-        return std::nullopt;
+        value = static_cast<float>(wide);
     }
     return negative ? -value : value;
 }

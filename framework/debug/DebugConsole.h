@@ -159,7 +159,6 @@ private:
     void LayOutRows();
 
     std::string m_InputText;
-    bool m_CollapseWas = false;
     static inline bool s_ReportingMissingElement = false;
 };
 

@@ -96,7 +96,10 @@ TEST_F(DebugConsoleCommandTest, ValueParsingEdges)
     EXPECT_EQ(ParseConsoleFloat(".5"), 0.5f);
     EXPECT_EQ(ParseConsoleFloat("-Infinity"), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(ParseConsoleFloat("1e999"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ParseConsoleFloat("1e-999"), 0.0f);
     EXPECT_FALSE(ParseConsoleFloat("e5"));
+    EXPECT_FALSE(ParseConsoleFloat("1e"));
+    EXPECT_FALSE(ParseConsoleFloat(",5"));
     EXPECT_FALSE(ParseConsoleFloat("1.2.3"));
     EXPECT_FALSE(ParseConsoleFloat("0x10"));
     EXPECT_TRUE(CommandNamesMatch("Stereo", "sTEREO"));
