@@ -232,27 +232,22 @@ void DebugConsole::CreateMessage(std::string_view message, DebugMessageType mess
     {
         return;
     }
-    // The record goes into the log first (the newest slot), so that a message logged while
-    // its row is made (the platform log re-entering) lands after it.
-    DebugConsoleMessage& record = s_MessageLog.Append();
-    record.Assign(message, messageType);
-    const std::uint64_t accepted = s_MessagesAccepted++;
-    (void)accepted;
     if (DebugConsole* console = s_Instance.Get())
     {
-        // A copy: the log slot may be reused by a nested message before the row is done.
-        static DebugConsoleMessage current;
-        current.Assign(record.GetText(), record.GetMessageType());
-        const bool merged = CreateMessageElement(current);
+        const bool merged = CreateMessageElement(message, messageType);
         console->FilterMessages();
         if (!merged)
         {
             console->ScrollOutputToBottom();
         }
     }
+    // Kept after its row is made: a message logged meanwhile (the platform log re-entering)
+    // comes before it, and a console enabled later shows it.
+    s_MessageLog.Append().Assign(message, messageType);
+    ++s_MessagesAccepted;
 }
 
-bool DebugConsole::CreateMessageElement(const DebugConsoleMessage& message)
+bool DebugConsole::CreateMessageElement(std::string_view text, DebugMessageType messageType)
 {
     DebugConsole* console = s_Instance.Get();
     if (!console)
@@ -263,8 +258,7 @@ bool DebugConsole::CreateMessageElement(const DebugConsoleMessage& message)
     {
         for (const auto& row : s_MessageElements)
         {
-            if (DebugOutputElement* element = row.Get();
-                element && element->m_Message.GetText() == message.GetText())
+            if (DebugOutputElement* element = row.Get(); element && element->m_Message.GetText() == text)
             {
                 element->AddMessage();
                 return true;
@@ -279,7 +273,7 @@ bool DebugConsole::CreateMessageElement(const DebugConsoleMessage& message)
     }
     // Rows are named by the messages accepted before this one.
     char name[40] = "Log Element ";
-    const auto [end, error] = std::to_chars(name + 12, name + sizeof name, s_MessagesAccepted - 1);
+    const auto [end, error] = std::to_chars(name + 12, name + sizeof name, s_MessagesAccepted);
     (void)error;
     const std::string_view rowName(name, static_cast<std::size_t>(end - name));
 
@@ -308,6 +302,7 @@ bool DebugConsole::CreateMessageElement(const DebugConsoleMessage& message)
             // that nested message does not report again. The row is not kept either: untracked
             // rows would pile up under the panel with every message.
             console->GetWorld().Destroy(object);
+            s_TemplateLacksElement = true;
             if (!s_ReportingMissingElement)
             {
                 s_ReportingMissingElement = true;
@@ -318,7 +313,7 @@ bool DebugConsole::CreateMessageElement(const DebugConsoleMessage& message)
             return false;
         }
     }
-    element->SetMessage(message, console->m_Colours.GetTextColour(message.GetMessageType()),
+    element->SetMessage(text, messageType, console->m_Colours.GetTextColour(messageType),
                         console->m_Colours.GetBackgroundColour());
     s_MessageElements.push_back(element);
     // Cap (also when the limit was lowered meanwhile): one row per message.
@@ -448,9 +443,14 @@ void DebugConsole::OnEnable()
         m_IsPanelOpen = panel->IsActiveSelf();
     }
     s_MessageElements.reserve(static_cast<std::size_t>(std::max(m_LogMessageLimit, 0)) + 1);
-    for (std::size_t i = 0; i < s_MessageLog.Size(); ++i)
+    // The log as it stands: a row template without its component stops the replay at the first
+    // message (its one report would otherwise be replayed into the log being walked).
+    s_TemplateLacksElement = false;
+    const std::size_t kept = s_MessageLog.Size();
+    for (std::size_t i = 0; i < kept && !s_TemplateLacksElement; ++i)
     {
-        CreateMessageElement(s_MessageLog[i]);
+        const DebugConsoleMessage& message = s_MessageLog[i];
+        CreateMessageElement(message.GetText(), message.GetMessageType());
     }
     FilterMessages();
     if (Platform::Button* clear = m_Components.m_ClearButton.Get())

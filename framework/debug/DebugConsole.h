@@ -149,7 +149,7 @@ protected:
 
 private:
     static void CreateMessage(std::string_view message, DebugMessageType messageType);
-    static bool CreateMessageElement(const DebugConsoleMessage& message);
+    static bool CreateMessageElement(std::string_view text, DebugMessageType messageType);
     void FilterMessages();
     void OnCollapseChanged();
     void OnPlatformLogMessageReceived(const Platform::LogLine& line);
@@ -160,6 +160,7 @@ private:
 
     std::string m_InputText;
     static inline bool s_ReportingMissingElement = false;
+    static inline bool s_TemplateLacksElement = false; // the last row could not be made
 };
 
 // Writes test messages from the keys 7, 8 and 9, and keeps values set by command hooks.

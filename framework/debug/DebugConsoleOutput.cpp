@@ -45,14 +45,15 @@ const Platform::Colour& DebugConsoleColours::GetTextColour(DebugMessageType mess
     throw std::out_of_range("DebugConsoleColours::GetTextColour: messageType is out of range");
 }
 
-void DebugOutputElement::SetMessage(const DebugConsoleMessage& message, const Platform::Colour& messageColour,
+void DebugOutputElement::SetMessage(std::string_view text, DebugMessageType messageType,
+                                    const Platform::Colour& messageColour,
                                     const Platform::Colour& backgroundColour)
 {
-    m_Message.Assign(message.GetText(), message.GetMessageType());
-    if (Platform::Text* text = m_OutputText.Get())
+    m_Message.Assign(text, messageType);
+    if (Platform::Text* label = m_OutputText.Get())
     {
-        text->m_Text.assign(message.GetText());
-        text->SetColour(messageColour);
+        label->m_Text.assign(text);
+        label->SetColour(messageColour);
     }
     if (Platform::Image* background = m_BackgroundPanel.Get())
     {

@@ -83,7 +83,12 @@ public:
 
     // Shows `message` in `messageColour` on `backgroundColour`, with the count hidden.
     void SetMessage(const DebugConsoleMessage& message, const Platform::Colour& messageColour,
-                    const Platform::Colour& backgroundColour);
+                    const Platform::Colour& backgroundColour)
+    {
+        SetMessage(message.GetText(), message.GetMessageType(), messageColour, backgroundColour);
+    }
+    void SetMessage(std::string_view text, DebugMessageType messageType,
+                    const Platform::Colour& messageColour, const Platform::Colour& backgroundColour);
     // One more repeat: the count shows from 2 on.
     void AddMessage();
     // Shows or hides the row by its type's filter; command rows always stay as they are.

@@ -179,13 +179,18 @@ TEST_F(DebugConsoleOutputTest, ATemplateWithoutARowComponentIsReportedOnceAndLea
     const std::string report =
         "Debug Console: OutputElementTemplate is missing the DebugOutputElement component";
     EXPECT_EQ(log.Texts(Platform::LogLevel::Error), std::vector<std::string>{report});
-    // Both messages are kept; the report came back as a console error of its own.
+    // Both messages are kept; the report came back (first) as a console error of its own.
     const auto entries = NewLogEntries();
     ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[entries.size() - 2], "log:needs a row");
-    EXPECT_EQ(entries.back(), "error:" + report);
+    EXPECT_EQ(entries[entries.size() - 2], "error:" + report);
+    EXPECT_EQ(entries.back(), "log:needs a row");
     Step();
     EXPECT_EQ(content->GetChildCount(), 0u);
+    // Enabled again, the replay stops at the first row it cannot make: one report, no loop.
+    log.Clear();
+    consoleObject->SetActive(false);
+    consoleObject->SetActive(true);
+    EXPECT_EQ(log.Texts(Platform::LogLevel::Error), std::vector<std::string>{report});
 }
 
 TEST_F(DebugConsoleOutputTest, LogOperationsWithoutAConsoleOnlyKeepTheMessage)
