@@ -11,6 +11,8 @@
 #include "framework/core/Timer.h"
 #include "framework/core/TimerManager.h"
 #include "framework/debug/BasicGizmo.h"
+#include "framework/debug/DebugCommandReceiver.h"
+#include "framework/debug/DebugConsole.h"
 #include "framework/debug/DebugExtension.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/fade/TimedTransitions.h"
@@ -24,6 +26,7 @@
 #include "framework/streaming/SceneStreamingManager.h"
 #include "framework/streaming/StreamingEventsData.h"
 #include "framework/streaming/StreamingSceneObject.h"
+#include "framework/ui/KeyboardPopup.h"
 #include "framework/ui/PopupManager.h"
 #include "framework/ui/StaticDataAssets.h"
 #include "framework/ui/UiHelpers.h"
@@ -62,6 +65,15 @@ void RegisterFrameworkTypes()
     Core::Timer::Describe(registry);
     DebugExtension::Describe(registry);
     ::BasicGizmo::Describe(registry);
+    DebugConsole::DebugConsoleCommand::Describe(registry);
+    DebugConsole::DebugCommandReceiver::Describe(registry);
+    DebugConsole::DebugOptions::Describe(registry);
+    DebugConsole::DebugOutputElement::Describe(registry);
+    DebugConsole::DebugConsoleColours::Describe(registry);
+    DebugConsole::DebugConsoleToggles::Describe(registry);
+    DebugConsole::DebugConsoleComponents::Describe(registry);
+    DebugConsole::DebugConsole::Describe(registry);
+    DebugConsole::DebugConsoleTester::Describe(registry);
     IO::BoolSetting::Describe(registry);
     IO::FloatSetting::Describe(registry);
     IO::IntSetting::Describe(registry);
@@ -88,6 +100,11 @@ void RegisterFrameworkTypes()
     ::StaticVector3Data::Describe(registry);
     ::StaticVector4Data::Describe(registry);
     ::StaticVoidData::Describe(registry);
+    UI::AutoCompleteObject::Describe(registry);
+    UI::KeyboardPopup::Describe(registry);
+    UI::KeyboardHelperObject::Describe(registry);
+    ::KeyboardInput::Describe(registry);
+    ::KeyboardInputEvent::Describe(registry);
     ::Offsets::Describe(registry);
     ::CameraSettings::Describe(registry);
     StreamingSceneObject::Describe(registry);

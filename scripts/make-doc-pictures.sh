@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the pictures of docs/pictures/: the built-in trainee's run at its milestones, and the
-# results board after the run. Run after a build (./scripts/run.sh builds); needs no display.
+# Renders the pictures of docs/pictures/: the built-in trainee's run at its milestones, the
+# results board after the run, the debug console and the on-screen keyboard. Run after a build
+# (./scripts/run.sh builds); needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 exe="${TRUSS_TRAINER:-$root/build/truss-trainer}"
@@ -26,4 +27,7 @@ done
 "$exe" --data-dir "$data" --board-png "$out/board.png" >/dev/null
 # The widgets and a popup: drawn (and checked) by their picture tests.
 TRUSS_UI_PICTURES="$out" "$(dirname "$exe")/framework_tests" --gtest_filter='UiPictures.*' >/dev/null
+# The debug console over the lesson and the example on-screen keyboard (from their picture tests).
+TRUSS_DOC_PICTURES="$out" "$root/build/app_tests" \
+  --gtest_filter='ConsolePictures.*:KeyboardPictureTest.*' >/dev/null
 echo "pictures in $out"

@@ -10,6 +10,7 @@
 
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
+#include "app/window/ConsoleTyping.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
@@ -26,6 +27,8 @@ constexpr float kKeyTurnSpeed = 90.0f; // degrees per second while an arrow key 
 constexpr float kMaxPitch = 85.0f;
 constexpr const char* kTitle = "Truss Trainer";
 constexpr std::int64_t kResizeFrame = 10;
+constexpr std::int64_t kConsoleOpenFrame = 20; // --type-console: the console key on this frame...
+constexpr std::int64_t kConsoleTypeFrame = 25; // ...and the line with Return on this one
 
 [[noreturn]] void FailSdl(const std::string& what)
 {
@@ -44,6 +47,10 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
         return KeyCode::Return;
     case SDLK_SPACE:
         return KeyCode::Space;
+    case SDLK_BACKQUOTE:
+        return KeyCode::BackQuote;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
     case SDLK_UP:
         return KeyCode::UpArrow;
     case SDLK_DOWN:
@@ -266,7 +273,11 @@ public:
                 OnKey(event.key);
                 break;
             case SDL_TEXTINPUT:
-                m_Input.Type(event.text.text);
+                // An open console takes the text; otherwise it goes to the focused input field.
+                if (!ConsoleTyping::Type(event.text.text))
+                {
+                    m_Input.Type(event.text.text);
+                }
                 break;
             case SDL_MOUSEWHEEL:
                 m_Input.Scroll(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y));
@@ -304,6 +315,20 @@ private:
         if (code != Platform::KeyCode::None)
         {
             m_Input.SetKey(code, down);
+        }
+        if (ConsoleTyping::IsConsoleOpen())
+        {
+            // The console's command line has the keyboard: no turning, no view keys.
+            m_Up = m_Down = m_Left = m_Right = 0.0f;
+            if (down && key.repeat == 0 && code == Platform::KeyCode::Return)
+            {
+                ConsoleTyping::Submit();
+            }
+            else if (down && code == Platform::KeyCode::Backspace)
+            {
+                ConsoleTyping::Backspace();
+            }
+            return;
         }
         switch (code)
         {
@@ -350,6 +375,32 @@ private:
     std::uint64_t m_LastTitle = 0;
     std::int64_t m_FramesShown = 0;
 };
+
+// Puts key and text events into the window's queue, as the keyboard would.
+void PushKey(SDL_Keycode key)
+{
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+}
+
+void PushText(const std::string& text)
+{
+    // A text event holds at most 31 bytes; longer text comes in pieces, as from an input method.
+    for (std::size_t at = 0; at < text.size(); at += 31)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        const std::string piece = text.substr(at, 31);
+        std::copy(piece.begin(), piece.end(), event.text.text);
+        SDL_PushEvent(&event);
+    }
+}
 
 // Asks the lesson's screenshotter for a picture of the next rendering.
 void TakeScreenshot(LessonRunner& runner)
@@ -421,6 +472,15 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             if (options.resizeTo && frame == kResizeFrame)
             {
                 SDL_SetWindowSize(sdl.window, options.resizeTo->width, options.resizeTo->height);
+            }
+            if (!options.consoleLine.empty() && frame == kConsoleOpenFrame)
+            {
+                PushKey(SDLK_BACKQUOTE);
+            }
+            if (!options.consoleLine.empty() && frame == kConsoleTypeFrame)
+            {
+                PushText(options.consoleLine);
+                PushKey(SDLK_RETURN);
             }
             const Platform::Quat rotation = window.Turn(dt);
             if (window.TakeScreenshotRequest() || frame == options.screenshotAt)

@@ -1,0 +1,239 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConsoleFixture.h"
+#include "platform/scene/SceneObject.h"
+#include "support/AllocationCounter.h"
+
+using namespace ConsoleTest;
+using Platform::Colour;
+using Platform::KeyCode;
+using Platform::Log;
+
+namespace
+{
+
+class DebugConsoleOutputTest : public ConsoleFixture
+{
+protected:
+    DebugOutputElement* Row(std::size_t i) const { return DebugConsole::s_MessageElements.at(i).Get(); }
+    std::string CountShown(std::size_t i) const
+    {
+        Platform::Text* count = Row(i)->m_MessageCountText.Get();
+        return count->GetObject().IsActiveSelf() ? count->GetText() : "";
+    }
+};
+
+TEST_F(DebugConsoleOutputTest, TheRowCapDropsTheOldestRowWhileTheLogKeepsEveryMessage)
+{
+    MakeConsole();
+    Start();
+    DebugConsole::DestroyExistingMessages();
+    for (int i = 1; i <= 11; ++i)
+    {
+        DebugConsole::LogMessage("message " + std::to_string(i));
+    }
+    const auto rows = RowTexts();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front(), "message 2");
+    EXPECT_EQ(rows.back(), "message 11");
+    EXPECT_EQ(NewLogEntries().size(), 11u);
+    Step(); // the cleared rows go at the end of the frame
+    // The rows are the panel's children, in order, named by the messages before them.
+    ASSERT_EQ(content->GetChildCount(), 10u);
+    EXPECT_EQ(content->GetChild(9)->GetName(),
+              "Log Element " + std::to_string(DebugConsole::s_MessagesAccepted - 1));
+    EXPECT_EQ(Row(9)->m_OutputText->GetText(), "message 11");
+    // One under another from the top, 20 units each.
+    EXPECT_FLOAT_EQ(content->GetChild(0)->GetLocalPosition().y, -10.0f);
+    EXPECT_FLOAT_EQ(content->GetChild(9)->GetLocalPosition().y, -190.0f);
+}
+
+TEST_F(DebugConsoleOutputTest, CollapseMergesRepeatsByTextAndSwitchingItOnClears)
+{
+    MakeConsole();
+    console->m_Toggles.m_CollapseLog = true;
+    Start();
+    console->m_Toggles.ToggleCollapse(true); // switching collapse on clears the output
+    EXPECT_TRUE(RowTexts().empty());
+
+    DebugConsole::LogMessage("same");
+    DebugConsole::LogMessage("same");
+    DebugConsole::LogWarning("same"); // merged into the log row, which keeps its colour
+    DebugConsole::LogMessage("other");
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"same", "other"}));
+    EXPECT_EQ(Row(0)->m_MessageCount, 3);
+    EXPECT_EQ(CountShown(0), "3");
+    EXPECT_EQ(CountShown(1), "");
+    EXPECT_EQ(Row(0)->m_OutputText->m_Colour, (Colour{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(NewLogEntries().size(), 4u);
+
+    // Off: the merged rows stay merged, new ones stop merging.
+    console->m_Toggles.ToggleCollapse(false);
+    DebugConsole::LogMessage("same");
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"same", "other", "same"}));
+    EXPECT_EQ(Row(0)->m_MessageCount, 3);
+}
+
+TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
+{
+    MakeConsole();
+    Start();
+    DebugConsole::DestroyExistingMessages();
+    Delivered delivered;
+    MakeReceiver({{"go", DebugConsoleCommandType::Command}}, delivered);
+    DebugConsole::LogMessage("a log");
+    DebugConsole::LogWarning("a warning");
+    DebugConsole::LogError("an error");
+    DebugConsole::CheckCommand("go");
+    const auto visible = [&]
+    {
+        std::string shown;
+        for (std::size_t i = 0; i < DebugConsole::s_MessageElements.size(); ++i)
+        {
+            shown += Row(i)->GetObject().IsActiveSelf() ? "1" : "0";
+        }
+        return shown;
+    };
+    EXPECT_EQ(visible(), "1111");
+    console->m_Toggles.ToggleWarnings(false);
+    EXPECT_EQ(visible(), "1011");
+    console->m_Toggles.ToggleMessages(false);
+    console->m_Toggles.ToggleErrors(false);
+    EXPECT_EQ(visible(), "0001"); // the command row stays
+    console->m_Toggles.ToggleWarnings(true);
+    EXPECT_EQ(visible(), "0101");
+    // Hidden rows take no room: the warning row moves to the top.
+    EXPECT_FLOAT_EQ(Row(1)->GetObject().GetLocalPosition().y, -10.0f);
+}
+
+TEST_F(DebugConsoleOutputTest, PlatformLogLinesAreCapturedByTypeAndPauseLosesThemForGood)
+{
+    MakeConsole();
+    Start();
+    DebugConsole::DestroyExistingMessages();
+    Log::Info("info line");
+    Log::Warning("warning line");
+    Log::Assert("assert line");
+    Log::Error("error line");
+    Log::Exception("boom");
+    EXPECT_EQ(NewLogEntries(),
+              (std::vector<std::string>{"log:info line", "warning:warning line", "warning:assert line",
+                                        "error:error line", "error:(Exception) boom"}));
+    EXPECT_EQ(Row(4)->m_OutputText->m_Colour, (Colour{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(Row(1)->m_OutputText->m_Colour, (Colour{1.0f, 165.0f / 255.0f, 0.0f, 1.0f}));
+
+    Delivered delivered;
+    MakeReceiver({{"go", DebugConsoleCommandType::Command}}, delivered);
+    const std::size_t before = NewLogEntries().size();
+    console->m_Toggles.TogglePause(true);
+    Log::Warning("lost warning");
+    DebugConsole::CheckCommand("go");
+    console->m_Toggles.TogglePause(false);
+    const auto entries = NewLogEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back(), "command:(command) Executing Command 'go'");
+    EXPECT_EQ(RowTexts().back(), "(command) Executing Command 'go'");
+
+    // Disabled, the console no longer captures; its rows are gone.
+    consoleObject->SetActive(false);
+    EXPECT_TRUE(RowTexts().empty());
+    Log::Info("after disabling");
+    EXPECT_EQ(NewLogEntries().back(), "command:(command) Executing Command 'go'");
+}
+
+TEST_F(DebugConsoleOutputTest, BackgroundsCycleAcrossClearsAndARestartShowsClearedMessages)
+{
+    MakeConsole();
+    console->m_Colours.m_BackgroundColours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    Start();
+    DebugConsole::DestroyExistingMessages();
+    console->m_Colours.m_BackgroundColourIndex = 0;
+    DebugConsole::LogMessage("one");
+    DebugConsole::LogMessage("two");
+    DebugConsole::DestroyExistingMessages(); // the clear button
+    EXPECT_TRUE(RowTexts().empty());
+    DebugConsole::LogMessage("three");
+    EXPECT_EQ(Row(0)->m_BackgroundPanel->GetColour(), (Colour{0, 0, 1, 1}));
+
+    // Off and on again: the log is replayed into rows, up to the limit.
+    console->m_LogMessageLimit = 3;
+    consoleObject->SetActive(false);
+    consoleObject->SetActive(true);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(Row(0)->m_BackgroundPanel->GetColour(), (Colour{1, 0, 0, 1}));
+
+    EXPECT_THROW(console->m_Colours.GetTextColour(static_cast<DebugMessageType>(9)), std::out_of_range);
+}
+
+TEST_F(DebugConsoleOutputTest, ATemplateWithoutARowComponentIsReportedOnceAndLeavesNoRows)
+{
+    MakeConsole();
+    Platform::SceneObject* plain = MakeInactive("Plain Row");
+    console->m_Components.m_OutputElementTemplate = plain;
+    Start();
+    log.Clear();
+    DebugConsole::LogMessage("needs a row");
+    const std::string report =
+        "Debug Console: OutputElementTemplate is missing the DebugOutputElement component";
+    EXPECT_EQ(log.Texts(Platform::LogLevel::Error), std::vector<std::string>{report});
+    // Both messages are kept; the report came back (first) as a console error of its own.
+    const auto entries = NewLogEntries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2], "error:" + report);
+    EXPECT_EQ(entries.back(), "log:needs a row");
+    Step();
+    EXPECT_EQ(content->GetChildCount(), 0u);
+    // Enabled again, the replay stops at the first row it cannot make: one report, no loop.
+    log.Clear();
+    consoleObject->SetActive(false);
+    consoleObject->SetActive(true);
+    EXPECT_EQ(log.Texts(Platform::LogLevel::Error), std::vector<std::string>{report});
+}
+
+TEST_F(DebugConsoleOutputTest, LogOperationsWithoutAConsoleOnlyKeepTheMessage)
+{
+    ASSERT_FALSE(DebugConsole::s_Instance);
+    DebugConsole::LogError("no console here");
+    EXPECT_EQ(NewLogEntries(), std::vector<std::string>{"error:no console here"});
+    EXPECT_FALSE(DebugConsole::IsPaused());
+}
+
+TEST_F(DebugConsoleOutputTest, TheTesterWritesItsThreeMessagesFromTheDigitKeys)
+{
+    auto* tester = MakeInactive("Tester")->AddComponent<Corvane::DebugConsole::DebugConsoleTester>();
+    tester->GetObject().SetActive(true);
+    Tap(KeyCode::Alpha7);
+    EXPECT_TRUE(NewLogEntries().empty()); // off by default
+    tester->m_LogTestMessages = true;
+    Tap(KeyCode::Alpha7);
+    Tap(KeyCode::Alpha8);
+    Tap(KeyCode::Alpha9);
+    EXPECT_EQ(NewLogEntries(), (std::vector<std::string>{"log:This is a test LOG message",
+                                                         "warning:This is a test WARNING message",
+                                                         "error:This is a test ERROR message"}));
+}
+
+TEST_F(DebugConsoleOutputTest, SteadyMessagesAtTheCapReuseTheirStorage)
+{
+    MakeConsole();
+    Start();
+    const std::string line = "a line that is long enough not to fit in a short string";
+    for (std::size_t i = 0; i < DebugConsole::kMessageLogLimit + 20; ++i)
+    {
+        DebugConsole::LogMessage(line);
+    }
+    TestSupport::AllocationCounter allocations;
+    for (int i = 0; i < 200; ++i)
+    {
+        DebugConsole::LogMessage(line);
+    }
+    // Only the rows' new names may allocate (at most one short string each).
+    EXPECT_LE(allocations.Count(), 200u);
+    EXPECT_EQ(RowTexts().size(), 10u);
+    EXPECT_EQ(DebugConsole::s_MessageLog.Size(), DebugConsole::kMessageLogLimit);
+}
+
+} // namespace
