@@ -165,13 +165,13 @@ void ReadArray(const ObjectGraph& graph, const GraphValue& member, const char* n
     settings->resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        const std::string where = "[" + std::to_string(i) + "]";
+        const auto where = [i](const char* part) { return "[" + std::to_string(i) + "]" + part; };
         const GraphValue& element = graph.GetValue(array, i);
         if (element.GetKind() != Platform::GraphValueKind::Object ||
             graph.ClassName(element.GetObject()) != Kind<S>::kClass)
         {
-            fail(where, "expected a " + std::string(Kind<S>::kClass) +
-                            (element.IsNull() ? ", found null" : ", found another value"));
+            fail(where(""), "expected a " + std::string(Kind<S>::kClass) +
+                                (element.IsNull() ? ", found null" : ", found another value"));
         }
         // The allow list fixed the members: m_Key, then m_Value.
         const GraphValue& key = graph.GetValue(element.GetObject(), 0);
@@ -184,7 +184,7 @@ void ReadArray(const ObjectGraph& graph, const GraphValue& member, const char* n
             }
             catch (const std::invalid_argument& e)
             {
-                fail(where + ".m_Key", e.what());
+                fail(where(".m_Key"), e.what());
             }
         }
         try
@@ -193,10 +193,24 @@ void ReadArray(const ObjectGraph& graph, const GraphValue& member, const char* n
         }
         catch (const std::invalid_argument& e)
         {
-            fail(where + ".m_Value", e.what());
+            fail(where(".m_Value"), e.what());
         }
     }
     out = std::move(settings);
+}
+
+// Numbers compare by their bits, so that a NaN read back equals the NaN written.
+template <class T>
+bool SameValue(const T& a, const T& b)
+{
+    if constexpr (std::is_trivially_copyable_v<T>)
+    {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+    else
+    {
+        return a == b;
+    }
 }
 
 template <class S>
@@ -212,7 +226,7 @@ bool SameArray(const SettingArray<S>& a, const SettingArray<S>& b)
     }
     for (std::size_t i = 0; i < a->size(); ++i)
     {
-        if ((*a)[i].m_Key != (*b)[i].m_Key || !((*a)[i].m_Value == (*b)[i].m_Value))
+        if ((*a)[i].m_Key != (*b)[i].m_Key || !SameValue((*a)[i].m_Value, (*b)[i].m_Value))
         {
             return false;
         }

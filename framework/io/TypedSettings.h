@@ -284,7 +284,7 @@ public:
     SettingArray<ColorSetting> m_ColourSettings;
 };
 
-// Same arrays (both absent, or holding equal keys and values in order).
+// Same arrays (both absent, or holding equal keys and values in order; numbers by their bits).
 bool SameSettings(const SettingValues& a, const SettingValues& b);
 
 // --- The file ------------------------------------------------------------------------------------

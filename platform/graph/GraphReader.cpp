@@ -97,6 +97,11 @@ public:
             Fail("the file is larger than 4 GiB");
         }
         ReadHeader();
+        // Tables sized for a file of typical records at once rather than grown step by step (an
+        // object takes 9 bytes or more, a value 4 or more); a file of smaller records grows them.
+        m_Graph.m_Objects.reserve(m_Bytes.size() / 16);
+        m_Graph.m_Values.reserve(m_Bytes.size() / 8);
+        m_References.reserve(m_Bytes.size() / 16);
         for (;;)
         {
             if (!m_Stack.empty())

@@ -455,7 +455,8 @@ private:
             PrimitiveBits(value.GetPrimitiveType(), value.GetBits());
             return;
         case GraphValueKind::Native:
-            if (type.binary != BinaryType::Object && type.binary != BinaryType::Class)
+            if (type.binary != BinaryType::Object && type.binary != BinaryType::Class &&
+                type.binary != BinaryType::SystemClass)
             {
                 Mismatch(type, NativeTypeName(value.GetNativeType()));
             }
