@@ -40,34 +40,6 @@ Json FloatingJson(double value, bool single)
     return std::stod(std::string(text, end));
 }
 
-std::string CharText(std::uint32_t cp)
-{
-    std::string utf8;
-    if (cp < 0x80)
-    {
-        utf8 += static_cast<char>(cp);
-    }
-    else if (cp < 0x800)
-    {
-        utf8 += static_cast<char>(0xC0 | (cp >> 6));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        utf8 += static_cast<char>(0xE0 | (cp >> 12));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        utf8 += static_cast<char>(0xF0 | (cp >> 18));
-        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return utf8;
-}
-
 Json PrimitiveJson(const ObjectGraph& graph, const GraphValue& value)
 {
     const std::uint64_t bits = value.GetBits();
@@ -99,7 +71,7 @@ Json PrimitiveJson(const ObjectGraph& graph, const GraphValue& value)
         return FloatingJson(d, false);
     }
     case GraphPrimitive::Char:
-        return CharText(static_cast<std::uint32_t>(bits));
+        return Platform::CharToUtf8(static_cast<std::uint32_t>(bits));
     case GraphPrimitive::Decimal:
         return std::string(graph.DecimalText(value));
     }

@@ -325,36 +325,12 @@ private:
         case GraphPrimitive::Char:
         {
             // The code point as UTF-8.
-            const auto cp = static_cast<std::uint32_t>(bits);
-            char text[4];
-            std::size_t n = 0;
-            if (cp < 0x80)
-            {
-                text[n++] = static_cast<char>(cp);
-            }
-            else if (cp < 0x800)
-            {
-                text[n++] = static_cast<char>(0xC0 | (cp >> 6));
-                text[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            else if (cp < 0x10000)
-            {
-                text[n++] = static_cast<char>(0xE0 | (cp >> 12));
-                text[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                text[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            else
-            {
-                text[n++] = static_cast<char>(0xF0 | (cp >> 18));
-                text[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                text[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                text[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            if (!IsValidUtf8({text, n}))
+            const std::string text = CharToUtf8(static_cast<std::uint32_t>(bits));
+            if (bits > 0x10FFFF || !IsValidUtf8(text))
             {
                 throw std::invalid_argument("a Char value is not a Unicode scalar value");
             }
-            Raw(text, n);
+            m_Out.append(text);
             return;
         }
         case GraphPrimitive::Decimal:

@@ -98,6 +98,34 @@ bool IsKnownPrimitive(std::uint8_t type)
     return type >= 1 && type <= 16 && type != 4;
 }
 
+std::string CharToUtf8(std::uint32_t cp)
+{
+    std::string utf8;
+    if (cp < 0x80)
+    {
+        utf8 += static_cast<char>(cp);
+    }
+    else if (cp < 0x800)
+    {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        utf8 += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
+        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return utf8;
+}
+
 // --- Values ----------------------------------------------------------------------------------------
 
 GraphValue GraphValue::Object(std::uint32_t index)

@@ -83,6 +83,8 @@ const char* GraphPrimitiveName(GraphPrimitive type);
 // The size in bytes of a primitive's value in a file; 0 for those of variable length (Char, Decimal).
 std::size_t PrimitiveSize(GraphPrimitive type);
 bool IsKnownPrimitive(std::uint8_t type);
+// A Char's code point as UTF-8 (1 to 4 bytes; not checked).
+std::string CharToUtf8(std::uint32_t codePoint);
 
 // A range of the graph's text buffer.
 struct TextRef
