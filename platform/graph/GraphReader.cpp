@@ -428,7 +428,7 @@ private:
             const std::int32_t id = I32("a reference");
             GraphValue& slot = m_Graph.m_Values[SlotIndex(frame)];
             slot = GraphValue::Object(kPending);
-            m_References.push_back({id, SlotIndex(frame)});
+            m_References.push_back({id, SlotIndex(frame), SlotType(frame).binary});
             ++frame.next;
             return;
         }
@@ -693,6 +693,23 @@ private:
         return m_Stack.back();
     }
 
+    // Whether an object of that kind may stand in a place of that declared type.
+    static bool Fits(BinaryType type, GraphObjectKind kind)
+    {
+        switch (type)
+        {
+        case BinaryType::Object:
+            return true;
+        case BinaryType::String:
+            return kind == GraphObjectKind::String;
+        case BinaryType::Class:
+        case BinaryType::SystemClass:
+            return kind != GraphObjectKind::String;
+        default:
+            return kind == GraphObjectKind::Array;
+        }
+    }
+
     // A new object goes into the slot being filled (or stands at the top level), and its own
     // members or elements are filled next.
     void Place(std::uint32_t index, bool hasSlots)
@@ -701,13 +718,7 @@ private:
         {
             Frame& frame = m_Stack.back();
             const GraphType& type = SlotType(frame);
-            const GraphObjectKind kind = m_Graph.m_Objects[index].kind;
-            const bool fits = type.binary == BinaryType::Object ||
-                              (type.binary == BinaryType::String ? kind == GraphObjectKind::String
-                               : type.binary == BinaryType::Class || type.binary == BinaryType::SystemClass
-                                   ? kind != GraphObjectKind::String
-                                   : kind == GraphObjectKind::Array);
-            if (!fits)
+            if (!Fits(type.binary, m_Graph.m_Objects[index].kind))
             {
                 Fail("a record of another kind than its place declares");
             }
@@ -753,14 +764,20 @@ private:
             const auto found = std::lower_bound(ids.begin(), ids.end(), std::make_pair(id, std::uint32_t{0}));
             return found != ids.end() && found->first == id ? found->second : kPending;
         };
-        for (const auto& [id, slot] : m_References)
+        for (const Reference& reference : m_References)
         {
-            const std::uint32_t target = lookup(id);
+            const std::uint32_t target = lookup(reference.id);
             if (target == kPending)
             {
-                Fail("a reference to object " + std::to_string(id) + ", which the file does not hold");
+                Fail("a reference to object " + std::to_string(reference.id) +
+                     ", which the file does not hold");
             }
-            m_Graph.m_Values[slot] = GraphValue::Object(target);
+            if (!Fits(reference.type, m_Graph.m_Objects[target].kind))
+            {
+                Fail("a reference to object " + std::to_string(reference.id) +
+                     ", which is of another kind than its place declares");
+            }
+            m_Graph.m_Values[reference.slot] = GraphValue::Object(target);
         }
         m_Graph.m_Root = lookup(m_RootId);
         if (m_Graph.m_Root == kPending)
@@ -962,7 +979,13 @@ private:
     std::size_t m_Records = 0;
     std::int32_t m_RootId = 0;
     std::vector<Frame> m_Stack;
-    std::vector<std::pair<std::int32_t, std::uint32_t>> m_References; // (id, value slot)
+    struct Reference
+    {
+        std::int32_t id = 0;
+        std::uint32_t slot = 0;               // the value it fills
+        BinaryType type = BinaryType::Object; // the type its place declares
+    };
+    std::vector<Reference> m_References;
     std::vector<TypeLibrary> m_TypeLibraries;
     std::unordered_map<std::int32_t, TextRef> m_Libraries;
     std::unordered_map<std::int32_t, std::uint32_t> m_ClassRecords; // object id -> layout

@@ -101,10 +101,30 @@ struct GraphType
     TextRef className;                                // SystemClass and Class
     TextRef library;                                  // Class
 
-    static GraphType Primitive(GraphPrimitive type) { return {BinaryType::Primitive, type}; }
-    static GraphType PrimitiveArray(GraphPrimitive type) { return {BinaryType::PrimitiveArray, type}; }
-    static GraphType Native(NativeType type) { return {BinaryType::Native, GraphPrimitive::Int32, type}; }
-    static GraphType Of(BinaryType binary) { return {binary}; }
+    static GraphType Of(BinaryType kind)
+    {
+        GraphType type;
+        type.binary = kind;
+        return type;
+    }
+    static GraphType Primitive(GraphPrimitive of)
+    {
+        GraphType type = Of(BinaryType::Primitive);
+        type.primitive = of;
+        return type;
+    }
+    static GraphType PrimitiveArray(GraphPrimitive of)
+    {
+        GraphType type = Of(BinaryType::PrimitiveArray);
+        type.primitive = of;
+        return type;
+    }
+    static GraphType Native(NativeType of)
+    {
+        GraphType type = Of(BinaryType::Native);
+        type.native = of;
+        return type;
+    }
 };
 
 // --- Values --------------------------------------------------------------------------------------

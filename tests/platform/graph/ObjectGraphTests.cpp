@@ -334,6 +334,28 @@ TEST(ObjectGraphReader, RefusesMalformedFilesWithAClearReason)
          "a reference to object 77, which the file does not hold"},
         {Bytes().Header().U8(16).I32(1).I32(2).U8(6).I32(1).Str("a").U8(10).U8(11).s,
          "two objects have the id 1"},
+        {Bytes()
+             .Header()
+             .U8(12)
+             .I32(2)
+             .Str("Demo")
+             .U8(5)
+             .I32(1)
+             .Str("Demo::Box")
+             .I32(1)
+             .Str("m_Items")
+             .U8(4)
+             .Str("Demo::Item[]")
+             .I32(2)
+             .I32(2)
+             .U8(9)
+             .I32(3)
+             .U8(6)
+             .I32(3)
+             .Str("x")
+             .U8(11)
+             .s,
+         "a reference to object 3, which is of another kind than its place declares"},
         {Bytes().Header().U8(16).I32(1).I32(1).U8(13).U8(2).U8(11).s,
          "a run of 2 nulls where 1 elements are left"},
         {Bytes().Header().U8(9).I32(1).U8(11).s, "a reference outside any object"},
