@@ -14,6 +14,7 @@
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
+#include "app/InspectCommand.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
@@ -239,6 +240,7 @@ int RunApp(int argc, char** argv)
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
     const ServeCommand serve(app);
+    const InspectCommand inspect(app);
 
     try
     {
@@ -255,6 +257,10 @@ int RunApp(int argc, char** argv)
     if (serve.Parsed())
     {
         return serve.Run(std::cout, std::cerr);
+    }
+    if (inspect.Parsed())
+    {
+        return inspect.Run(std::cout, std::cerr);
     }
     try
     {

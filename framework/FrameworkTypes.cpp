@@ -16,8 +16,10 @@
 #include "framework/debug/DebugExtension.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/fade/TimedTransitions.h"
+#include "framework/io/IOFunctions.h"
 #include "framework/io/SaveController.h"
 #include "framework/io/SettingsList.h"
+#include "framework/io/TypedSettings.h"
 #include "framework/library/LibraryRecords.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/CorvaneSettingsObject.h"
@@ -82,6 +84,16 @@ void RegisterFrameworkTypes()
     IO::SettingsObject::Describe(registry);
     IO::SaveController::Describe(registry);
     IO::SaveHelperObject::Describe(registry);
+    IO::IOFunctions::Describe(registry);
+    CorvaneSettings::IntSetting::Describe(registry);
+    CorvaneSettings::FloatSetting::Describe(registry);
+    CorvaneSettings::BoolSetting::Describe(registry);
+    CorvaneSettings::StringSetting::Describe(registry);
+    CorvaneSettings::Vector3Setting::Describe(registry);
+    CorvaneSettings::Vector2Setting::Describe(registry);
+    CorvaneSettings::ColorSetting::Describe(registry);
+    CorvaneSettings::QuaternionSetting::Describe(registry);
+    CorvaneSettings::SettingValues::Describe(registry);
     ::StaticAnimationCurveData::Describe(registry);
     DataObjects::StaticBooleanData::Describe(registry);
     ::StaticButtonColoursData::Describe(registry);
@@ -119,7 +131,7 @@ void RegisterFrameworkTypes()
     UnloadScenesAsyncEvent::Describe(registry);
     StreamingGroup::Describe(registry);
     GameSeed::Describe(registry);
-    CorvaneSettings::Describe(registry);
+    CorvaneSettings::CorvaneSettings::Describe(registry);
     CorvaneSettingsObject::Describe(registry);
     FadeManager::Describe(registry);
     FadeHelperObject::Describe(registry);

@@ -511,8 +511,10 @@ struct RenderDevice::Impl
                 {
                     glDeleteTextures(1, &entry.id);
                 }
-                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(),
-                                       Filter::Mipmapped);
+                const Filter filter = texture->m_FilterMode == FilterMode::Point ? Filter::Nearest
+                                      : texture->m_MipChain                     ? Filter::Mipmapped
+                                                                                : Filter::Linear;
+                entry.id = MakeTexture(texture->m_Width, texture->m_Height, texture->m_Pixels.data(), filter);
             }
             else
             {
