@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
+  libre2-dev clang-14 libclang-rt-14-dev
 )
 web=0
 case "${1:-}" in
