@@ -16,8 +16,11 @@
 #include "framework/debug/DebugExtension.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/fade/TimedTransitions.h"
+#include "framework/io/Conditions.h"
 #include "framework/io/IOFunctions.h"
+#include "framework/io/JsonHelpers.h"
 #include "framework/io/SaveController.h"
+#include "framework/io/SettingHelpers.h"
 #include "framework/io/SettingsList.h"
 #include "framework/io/TypedSettings.h"
 #include "framework/library/LibraryRecords.h"
@@ -94,6 +97,19 @@ void RegisterFrameworkTypes()
     CorvaneSettings::ColorSetting::Describe(registry);
     CorvaneSettings::QuaternionSetting::Describe(registry);
     CorvaneSettings::SettingValues::Describe(registry);
+    IO::BoolCondition::Describe(registry);
+    IO::FloatCondition::Describe(registry);
+    IO::IntCondition::Describe(registry);
+    IO::StringCondition::Describe(registry);
+    IO::BoolConditionGroup::Describe(registry);
+    IO::FloatConditionGroup::Describe(registry);
+    IO::IntConditionGroup::Describe(registry);
+    IO::StringConditionGroup::Describe(registry);
+    IO::BoolSettingHelper::Describe(registry);
+    IO::FloatSettingHelper::Describe(registry);
+    IO::IntSettingHelper::Describe(registry);
+    IO::StringSettingHelper::Describe(registry);
+    IO::JsonReader::Describe(registry);
     ::StaticAnimationCurveData::Describe(registry);
     DataObjects::StaticBooleanData::Describe(registry);
     ::StaticButtonColoursData::Describe(registry);
