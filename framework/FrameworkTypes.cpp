@@ -1,5 +1,8 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/analytics/GoogleAnalytics.h"
+#include "framework/analytics/GoogleAnalyticsHelper.h"
+#include "framework/analytics/GoogleAnalyticsIdleTracker.h"
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneButton.h"
 #include "framework/core/CorvaneEvent.h"
@@ -104,6 +107,9 @@ void RegisterFrameworkTypes()
     FadeManager::Describe(registry);
     FadeHelperObject::Describe(registry);
     FadeWithCallback::Describe(registry);
+    GoogleAnalytics::GoogleAnalytics::Describe(registry);
+    GoogleAnalytics::GoogleAnalyticsHelper::Describe(registry);
+    GoogleAnalytics::GoogleAnalyticsIdleTracker::Describe(registry);
 }
 
 } // namespace Corvane
