@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/CollectorOptions.h"
 #include "app/ContentCheck.h"
 #include "app/HeadTrack.h"
 #include "app/LaunchCount.h"
@@ -196,6 +197,8 @@ int RunApp(int argc, char** argv)
     app.add_flag("--json", lesson.json, "Print the results as JSON");
     app.add_option("--data-dir", lesson.dataDir,
                    "Folder of the save file (default: " + Platform::Files::GetPersistentDataPath() + ")");
+    CollectorOptions collector;
+    AddCollectorOptions(app, collector);
     // Diagnostics: the start-up's frames and wall time, on stderr.
     app.add_flag("--boot-stats", lesson.bootStats)->group("");
 
@@ -254,6 +257,7 @@ int RunApp(int argc, char** argv)
     {
         return serve.Run(std::cout, std::cerr);
     }
+    const CollectorRun collectorRun(collector, std::cerr);
     try
     {
         if (renderCommand->parsed())

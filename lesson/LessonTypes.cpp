@@ -3,6 +3,7 @@
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
 #include "lesson/FadeMaterial.h"
+#include "lesson/LessonAnalytics.h"
 #include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
@@ -38,4 +39,5 @@ void RegisterLessonTypes()
     FadeMaterial::Describe(registry);
     LookAtCamera::Describe(registry);
     PracticeHelper::Describe(registry);
+    LessonAnalytics::Describe(registry);
 }
