@@ -9,12 +9,13 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/CollectorOptions.h"
 #include "app/ContentCheck.h"
 #include "app/HeadTrack.h"
+#include "app/InspectCommand.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
-#include "app/InspectCommand.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
@@ -197,6 +198,8 @@ int RunApp(int argc, char** argv)
     app.add_flag("--json", lesson.json, "Print the results as JSON");
     app.add_option("--data-dir", lesson.dataDir,
                    "Folder of the save file (default: " + Platform::Files::GetPersistentDataPath() + ")");
+    CollectorOptions collector;
+    AddCollectorOptions(app, collector);
     // Diagnostics: the start-up's frames and wall time, on stderr.
     app.add_flag("--boot-stats", lesson.bootStats)->group("");
 
@@ -262,6 +265,7 @@ int RunApp(int argc, char** argv)
     {
         return inspect.Run(std::cout, std::cerr);
     }
+    const CollectorRun collectorRun(collector, std::cerr);
     try
     {
         if (renderCommand->parsed())

@@ -1,5 +1,8 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/analytics/GoogleAnalytics.h"
+#include "framework/analytics/GoogleAnalyticsHelper.h"
+#include "framework/analytics/GoogleAnalyticsIdleTracker.h"
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneButton.h"
 #include "framework/core/CorvaneEvent.h"
@@ -177,6 +180,9 @@ void RegisterFrameworkTypes()
     ::ReadOnlyAttribute::Describe(registry);
     ::Uneditable::Describe(registry);
     ::EnumMaskAttribute::Describe(registry);
+    GoogleAnalytics::GoogleAnalytics::Describe(registry);
+    GoogleAnalytics::GoogleAnalyticsHelper::Describe(registry);
+    GoogleAnalytics::GoogleAnalyticsIdleTracker::Describe(registry);
 }
 
 } // namespace Corvane

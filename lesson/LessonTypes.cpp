@@ -3,6 +3,7 @@
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
 #include "lesson/FadeMaterial.h"
+#include "lesson/LessonAnalytics.h"
 #include "lesson/LessonCommands.h"
 #include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
@@ -40,4 +41,5 @@ void RegisterLessonTypes()
     LookAtCamera::Describe(registry);
     PracticeHelper::Describe(registry);
     LessonCommands::Describe(registry);
+    LessonAnalytics::Describe(registry);
 }

@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libsdl2-dev xvfb xauth
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libcurl4-openssl-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
   libre2-dev clang-14 libclang-rt-14-dev
 )

@@ -174,6 +174,7 @@ void World::Step(float deltaSeconds)
     // 3. poll
     m_Scenes.Poll();
     m_Bundles.Poll();
+    m_Http.Poll();
 
     // 4. physics
     m_PhysicsAccumulator += m_Time.deltaTime;

@@ -4,8 +4,8 @@
 //
 //   1. input        the input source reports this frame's keys and mouse
 //   2. time         frame count, scaled and unscaled delta, time
-//   3. poll         scene loads and unloads, content bundle reads (and other asynchronous
-//                   operations) advance
+//   3. poll         scene loads and unloads, content bundle reads and HTTP requests (and other
+//                   asynchronous operations) advance
 //   4. physics      zero or more fixed steps: OnPhysicsStep
 //   5. first frame  OnFirstFrame of components created in an earlier frame
 //   6. frame        OnFrame
@@ -35,6 +35,7 @@
 #include "platform/bundle/ContentBundle.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/FrameRoutine.h"
 #include "platform/scene/SceneManager.h"
@@ -81,6 +82,8 @@ public:
     SceneManager& Scenes() { return m_Scenes; }
     AssetDatabase& Assets() { return m_Assets; }
     ContentBundles& Bundles() { return m_Bundles; }
+    // The world's HTTP requests; they complete in the poll step.
+    HttpClient& Http() { return m_Http; }
 
     // --- Objects -----------------------------------------------------------------------------
     // A new object at the origin, a root of `scene` (the active scene when null) or a child of
@@ -143,6 +146,7 @@ private:
     AssetDatabase m_Assets;
     SceneManager m_Scenes;
     ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
+    HttpClient m_Http;
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
     // Per frame call, the started components whose class may override it (every one until its
     // call reaches the default), in creation order; null where one went away.
