@@ -14,6 +14,7 @@
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
+#include "app/ReportCommand.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
@@ -237,6 +238,7 @@ int RunApp(int argc, char** argv)
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
     const ServeCommand serve(app);
+    const ReportCommand report(app);
 
     try
     {
@@ -253,6 +255,10 @@ int RunApp(int argc, char** argv)
     if (serve.Parsed())
     {
         return serve.Run(std::cout, std::cerr);
+    }
+    if (report.Parsed())
+    {
+        return report.Run(std::cout, std::cerr);
     }
     try
     {
