@@ -164,11 +164,15 @@ Outcome RunTrainer(const std::vector<std::string>& args, const std::filesystem::
 }
 
 ServeRun::ServeRun(const std::vector<std::string>& args, const std::filesystem::path& scratch)
-    : m_Out(scratch / "serve-stdout")
 {
+    // Files of their own: a later run must not read what an earlier one printed.
+    static std::atomic<int> runs = 0;
+    const std::string run = std::to_string(runs++);
+    m_Out = scratch / ("serve-stdout-" + run);
+    const std::filesystem::path err = scratch / ("serve-stderr-" + run);
     std::vector<std::string> all = {"serve", "--bind", "127.0.0.1", "--port", "0"};
     all.insert(all.end(), args.begin(), args.end());
-    m_Pid = Spawn(all, m_Out, scratch / "serve-stderr");
+    m_Pid = Spawn(all, m_Out, err);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const std::regex address(R"(\n  https://127\.0\.0\.1:(\d+)/\n)");
     while (std::chrono::steady_clock::now() < end)
@@ -184,8 +188,7 @@ ServeRun::ServeRun(const std::vector<std::string>& args, const std::filesystem::
         if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
         {
             m_Pid = -1;
-            throw std::runtime_error("truss-trainer serve stopped: " +
-                                     ServerTesting::ReadFile(scratch / "serve-stderr"));
+            throw std::runtime_error("truss-trainer serve stopped: " + ServerTesting::ReadFile(err));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
