@@ -16,3 +16,10 @@ set_tests_properties(PostgresForTests.Start PROPERTIES FIXTURES_SETUP postgres T
 add_test(NAME PostgresForTests.Stop
   COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/postgres-test.sh" stop "${TRUSS_POSTGRES_TEST_DIR}")
 set_tests_properties(PostgresForTests.Stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
+
+# 20 client processes at 200 hits a second for 30 seconds; alone, so that other tests do not
+# share its cores.
+add_test(NAME CollectorLoad.TwentyClientsAt200HitsPerSecond
+  COMMAND app_tests --gtest_filter=CollectorLoad.*)
+set_tests_properties(CollectorLoad.TwentyClientsAt200HitsPerSecond PROPERTIES
+  LABELS load TIMEOUT 180 RUN_SERIAL TRUE)

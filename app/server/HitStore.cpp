@@ -13,17 +13,83 @@ namespace TrussTrainer::Server
 
 std::int64_t HitStore::Add(const Hit& hit, const std::string& receivedAt, const std::string& address)
 {
-    return m_Database.Transaction(
-        [&]
+    Pending mine{hit, receivedAt, address};
+    std::unique_lock<std::mutex> lock(m_QueueMutex);
+    m_Queue.push_back(&mine);
+    // The first thread to find no batch being written writes everything queued so far, its own
+    // hit among it; the others wait for that batch, or for the next one.
+    while (!mine.done)
+    {
+        if (m_Writing)
         {
-            return m_Database
-                .Run("INSERT INTO hits (received_at, address, tracking_id, client_id, category, action, "
-                     "label, "
-                     "value) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
-                     {receivedAt, address, hit.trackingId, hit.clientId, hit.category, hit.action, hit.label,
-                      hit.value})
-                .Int(0, 0);
-        });
+            m_Written.wait(lock);
+            continue;
+        }
+        m_Writing = true;
+        std::vector<Pending*> batch;
+        batch.swap(m_Queue);
+        lock.unlock();
+        Write(batch);
+        lock.lock();
+        m_Writing = false;
+        for (Pending* pending : batch)
+        {
+            pending->done = true;
+        }
+        m_Written.notify_all();
+    }
+    if (mine.error)
+    {
+        std::rethrow_exception(mine.error);
+    }
+    return mine.id;
+}
+
+void HitStore::Write(const std::vector<Pending*>& batch)
+{
+    try
+    {
+        m_Database.Transaction(
+            [&]
+            {
+                for (Pending* pending : batch)
+                {
+                    pending->id = Insert(*pending);
+                }
+            });
+        return;
+    }
+    catch (const std::exception&)
+    {
+        if (batch.size() == 1)
+        {
+            batch.front()->error = std::current_exception();
+            return;
+        }
+    }
+    for (Pending* pending : batch)
+    {
+        try
+        {
+            pending->id = m_Database.Transaction([&] { return Insert(*pending); });
+        }
+        catch (const std::exception&)
+        {
+            pending->error = std::current_exception();
+        }
+    }
+}
+
+std::int64_t HitStore::Insert(const Pending& pending)
+{
+    const Hit& hit = pending.hit;
+    return m_Database
+        .Run(
+            "INSERT INTO hits (received_at, address, tracking_id, client_id, category, action, label, value) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+            {pending.receivedAt, pending.address, hit.trackingId, hit.clientId, hit.category, hit.action,
+             hit.label, hit.value})
+        .Int(0, 0);
 }
 
 void HitStore::AddRefused(const std::string& receivedAt, const std::string& address,

@@ -2,7 +2,10 @@
 // The analytics hits that the collector has received, and the count of requests to it that were
 // not hits, kept in the server's database.
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,10 @@ class HitStore
 public:
     explicit HitStore(Database& database) : m_Database(database) {}
 
-    // Keeps one hit in a transaction of its own, committed when this returns; returns its id.
-    // Throws std::runtime_error when the database refuses it (nothing is kept then).
+    // Keeps one hit, committed when this returns; returns its id. Hits that arrive from several
+    // threads while a commit is under way go together in the next transaction (one wait for the
+    // disk for all of them). Throws std::runtime_error when the database refuses the hit (nothing
+    // of it is kept then).
     std::int64_t Add(const Hit& hit, const std::string& receivedAt, const std::string& address);
     // Counts one request that was not a hit, with the reason it was refused.
     void AddRefused(const std::string& receivedAt, const std::string& address, const std::string& reason);
@@ -62,7 +67,25 @@ public:
     static std::string Now();
 
 private:
+    struct Pending
+    {
+        const Hit& hit;
+        const std::string& receivedAt;
+        const std::string& address;
+        std::int64_t id = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    // Inserts the hits of `batch` in one transaction; when that fails, each in one of its own,
+    // so that a hit the database refuses fails alone.
+    void Write(const std::vector<Pending*>& batch);
+    std::int64_t Insert(const Pending& pending);
+
     Database& m_Database;
+    std::mutex m_QueueMutex;
+    std::condition_variable m_Written;
+    std::vector<Pending*> m_Queue; // waiting for the next transaction
+    bool m_Writing = false;        // a thread is writing a batch
 };
 
 } // namespace TrussTrainer::Server

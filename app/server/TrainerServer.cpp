@@ -111,6 +111,9 @@ TrainerServer::TrainerServer(ServerOptions options) : m_Options(std::move(option
     m_Http->set_read_timeout(m_Options.readTimeout);
     m_Http->set_write_timeout(m_Options.writeTimeout);
     m_Http->set_keep_alive_timeout(std::max<time_t>(1, m_Options.readTimeout.count() / 1000));
+    // A phone sends its analytics hits and fetches the lesson's files over one connection rather
+    // than a new TLS handshake every few requests.
+    m_Http->set_keep_alive_max_count(100);
     m_Http->set_payload_max_length(m_Options.maxBodyBytes);
     m_Http->set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}});
     m_Http->set_error_handler(httplib::Server::HandlerWithResponse(

@@ -48,7 +48,9 @@ struct ServerOptions
     std::chrono::milliseconds readTimeout{10000};
     std::chrono::milliseconds writeTimeout{10000};
     std::size_t maxBodyBytes = 256 * 1024; // larger request bodies get 413
-    std::size_t threads = 8;               // requests handled at the same time
+    // Connections served at the same time: a phone's kept-alive connection holds its thread until
+    // it closes, so a class of phones (and the lesson's analytics hits) needs more than a few.
+    std::size_t threads = 64;
     // One line per stored board and per refused request, without a newline; may be empty.
     std::function<void(const std::string&)> log;
 };

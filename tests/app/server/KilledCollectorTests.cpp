@@ -55,6 +55,7 @@ TEST_P(KilledCollector, KeepsEveryHitItAcknowledged)
                 client.set_ca_cert_path(certificate.c_str());
                 client.enable_server_certificate_verification(true);
                 client.set_keep_alive(true);
+                client.set_url_encode(false);
                 client.set_connection_timeout(std::chrono::seconds(2));
                 client.set_read_timeout(std::chrono::seconds(5));
                 for (int i = 0;; ++i)
@@ -118,6 +119,7 @@ TEST_P(KilledCollector, KeepsEveryHitItAcknowledged)
     httplib::SSLClient client("127.0.0.1", serve->GetPort());
     client.set_ca_cert_path(certificate.c_str());
     client.enable_server_certificate_verification(true);
+    client.set_url_encode(false);
     const httplib::Result again =
         client.Post("/collect?v=1&tid=after&cid=Android&t=event&ec=App&ea=App+Launched&el=App+Launched&ev=1",
                     "v=1", "application/x-www-form-urlencoded");
