@@ -1,10 +1,12 @@
 #include "app/server/SqliteDatabase.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace TrussTrainer::Server
@@ -12,6 +14,9 @@ namespace TrussTrainer::Server
 
 namespace
 {
+
+// How long a statement waits for another connection's lock.
+constexpr int kBusyTimeoutMs = 5000;
 
 struct FinalizeStatement
 {
@@ -39,13 +44,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path) : Database(path)
     try
     {
         sqlite3_extended_result_codes(m_Connection, 1);
-        sqlite3_busy_timeout(m_Connection, 5000);
-        const SqlRows journal = Read([&] { return Run("PRAGMA journal_mode=WAL"); });
-        if (journal.Empty() || journal.Text(0, 0) != "wal")
-        {
-            throw std::runtime_error("cannot open the database \"" + path +
-                                     "\": it cannot be put in write-ahead-log mode");
-        }
+        sqlite3_busy_timeout(m_Connection, kBusyTimeoutMs);
+        SwitchToWriteAheadLog();
         Execute("PRAGMA synchronous=FULL");
         Execute("PRAGMA foreign_keys=ON");
         Migrate();
@@ -54,6 +54,42 @@ SqliteDatabase::SqliteDatabase(const std::string& path) : Database(path)
     {
         sqlite3_close(m_Connection);
         throw;
+    }
+}
+
+void SqliteDatabase::SwitchToWriteAheadLog()
+{
+    // Another connection that opens the new file at the same moment can hold the lock that the
+    // switch needs; SQLite then answers "busy" at once instead of waiting, so the wait is here.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;)
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_Connection, "PRAGMA journal_mode=WAL", -1, &raw, nullptr) != SQLITE_OK)
+        {
+            Fail("cannot prepare a statement");
+        }
+        const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(raw);
+        const int status = sqlite3_step(raw);
+        if (status == SQLITE_ROW)
+        {
+            const unsigned char* mode = sqlite3_column_text(raw, 0);
+            if (mode && std::string(reinterpret_cast<const char*>(mode)) == "wal")
+            {
+                return;
+            }
+            throw std::runtime_error("cannot open the database \"" + GetName() +
+                                     "\": it cannot be put in write-ahead-log mode");
+        }
+        if ((status & 0xff) != SQLITE_BUSY && (status & 0xff) != SQLITE_LOCKED)
+        {
+            Fail("cannot run a statement");
+        }
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            Fail("cannot put it in write-ahead-log mode");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

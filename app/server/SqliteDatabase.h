@@ -29,6 +29,7 @@ private:
     int ReadSchemaVersion() override;
     void WriteSchemaVersion(int version) override;
 
+    void SwitchToWriteAheadLog();
     // Throws std::runtime_error with SQLite's message of the last error, prefixed by `what`.
     [[noreturn]] void Fail(const std::string& what) const;
 
