@@ -59,6 +59,15 @@ protected:
         m_Day = HitStore::Now().substr(0, 10);
     }
 
+    // `truss-trainer report` on this test's database.
+    std::vector<std::string> ReportArguments() const
+    {
+        std::vector<std::string> args = {"report"};
+        const std::vector<std::string> storage = StorageArguments();
+        args.insert(args.end(), storage.begin(), storage.end());
+        return args;
+    }
+
     std::string m_Day;
 };
 
@@ -66,9 +75,7 @@ TEST_P(Report, CountsAKnownSetOfHitsAsTextAsJsonAndOnTheTrainersPage)
 {
     PostKnownHits();
 
-    std::vector<std::string> args = {"report"};
-    const std::vector<std::string> storage = StorageArguments();
-    args.insert(args.end(), storage.begin(), storage.end());
+    std::vector<std::string> args = ReportArguments();
     const CollectorTesting::Outcome text = RunTrainer(args, m_Scratch.path);
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(text.err, "");
@@ -143,9 +150,7 @@ TEST_P(Report, CountsAKnownSetOfHitsAsTextAsJsonAndOnTheTrainersPage)
 
 TEST_P(Report, WithoutHitsSaysSoAndWithoutADatabaseIsOneErrorLine)
 {
-    std::vector<std::string> args = {"report"};
-    const std::vector<std::string> storage = StorageArguments();
-    args.insert(args.end(), storage.begin(), storage.end());
+    std::vector<std::string> args = ReportArguments();
     const CollectorTesting::Outcome empty = RunTrainer(args, m_Scratch.path);
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
     EXPECT_EQ(empty.out, "No analytics hits have been collected yet.\n");
