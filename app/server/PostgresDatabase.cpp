@@ -172,16 +172,30 @@ SqlRows PostgresDatabase::Run(std::string_view sql, std::initializer_list<SqlVal
 
 void PostgresDatabase::Begin()
 {
-    // A connection lost since the last transaction (the database restarted) is made again.
-    if (PQstatus(m_Connection) != CONNECTION_OK)
+    // A connection lost since the last transaction (the database restarted, or ended the session)
+    // is made again; libpq notices the loss only when it is used, so a failed BEGIN is tried once
+    // more on a new connection. Nothing of the transaction has been sent then.
+    for (int attempt = 0;; ++attempt)
     {
-        PQreset(m_Connection);
         if (PQstatus(m_Connection) != CONNECTION_OK)
         {
-            Fail("cannot reconnect", PQerrorMessage(m_Connection));
+            PQreset(m_Connection);
+            if (PQstatus(m_Connection) != CONNECTION_OK)
+            {
+                Fail("cannot reconnect", PQerrorMessage(m_Connection));
+            }
+        }
+        const Result result(PQexec(m_Connection, "BEGIN"));
+        if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        {
+            return;
+        }
+        if (attempt > 0 || PQstatus(m_Connection) == CONNECTION_OK)
+        {
+            Fail("cannot begin a transaction",
+                 result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_Connection));
         }
     }
-    Execute("BEGIN");
 }
 
 void PostgresDatabase::Commit()

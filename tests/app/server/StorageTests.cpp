@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "app/server/CollectorFixture.h"
 #include "app/server/HitStore.h"
@@ -188,6 +189,42 @@ TEST_P(Storage, ServersOpeningANewDatabaseAtOnceAllGetItsTables)
     }
     EXPECT_EQ(Database::Open(location)->GetSchemaVersion(),
               static_cast<int>(TrussTrainer::Server::SchemaSteps().size()));
+}
+
+TEST(PostgreSQLStorage, ASessionEndedByTheDatabaseIsOpenedAgainForTheNextTransaction)
+{
+    const CollectorTesting::PostgresSchema schema("reconnect");
+    const std::string name = "truss_reconnect_" + std::to_string(::getpid());
+    const auto database = Database::Open(schema.Address() + "&application_name=" + name);
+    TrussTrainer::Server::HitStore hits(*database);
+    hits.AddRefused("2026-01-01T00:00:00.000Z", "::1", "before");
+
+    // As when the database restarts: the server ends the session, the client learns it on use.
+    const auto admin = Database::Open(schema.Address());
+    const auto sessions = [&]
+    {
+        return admin->Read(
+            [&]
+            {
+                return admin->Run("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1", {name})
+                    .Int(0, 0);
+            });
+    };
+    ASSERT_EQ(sessions(), 1);
+    admin->Read(
+        [&]
+        {
+            admin->Run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = $1",
+                       {name});
+        });
+    for (int i = 0; i < 500 && sessions() > 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(sessions(), 0);
+
+    hits.AddRefused("2026-01-01T00:00:01.000Z", "::1", "after");
+    EXPECT_EQ(hits.CountRefused(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values(Backend::Sqlite, Backend::Postgres),
