@@ -57,23 +57,11 @@ void HitStore::Write(const std::vector<Pending*>& batch)
                     pending->id = Insert(*pending);
                 }
             });
-        return;
     }
-    catch (const std::exception&)
+    catch (...)
     {
-        if (batch.size() == 1)
-        {
-            batch.front()->error = std::current_exception();
-            return;
-        }
-    }
-    for (Pending* pending : batch)
-    {
-        try
-        {
-            pending->id = m_Database.Transaction([&] { return Insert(*pending); });
-        }
-        catch (const std::exception&)
+        // Rolled back: none of the batch is kept, and each of its senders hears so.
+        for (Pending* pending : batch)
         {
             pending->error = std::current_exception();
         }

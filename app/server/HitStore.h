@@ -48,8 +48,8 @@ public:
 
     // Keeps one hit, committed when this returns; returns its id. Hits that arrive from several
     // threads while a commit is under way go together in the next transaction (one wait for the
-    // disk for all of them). Throws std::runtime_error when the database refuses the hit (nothing
-    // of it is kept then).
+    // disk for all of them). Throws std::runtime_error when the database refuses the transaction
+    // (nothing of it is kept then).
     std::int64_t Add(const Hit& hit, const std::string& receivedAt, const std::string& address);
     // Counts one request that was not a hit, with the reason it was refused.
     void AddRefused(const std::string& receivedAt, const std::string& address, const std::string& reason);
@@ -76,8 +76,8 @@ private:
         std::exception_ptr error;
         bool done = false;
     };
-    // Inserts the hits of `batch` in one transaction; when that fails, each in one of its own,
-    // so that a hit the database refuses fails alone.
+    // Inserts the hits of `batch` in one transaction; when that fails, every one of them has the
+    // error.
     void Write(const std::vector<Pending*>& batch);
     std::int64_t Insert(const Pending& pending);
 

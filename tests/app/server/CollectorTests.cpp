@@ -176,6 +176,25 @@ TEST_P(Collector, MalformedHitsAreAnswered400CountedAndNotStored)
     EXPECT_EQ(store.Count(), 1);
 }
 
+TEST_P(Collector, AHitTheDatabaseCannotTakeIsAnswered503AndTheServerGoesOn)
+{
+    const std::string hit = Query("App", "App+Launched", "App+Launched", "1");
+    ASSERT_EQ(PostHit(hit)->status, 200);
+    const auto database = OpenDatabase();
+    // The table away for a moment, as when the database is out of space or its disk fails.
+    database->Transaction([&] { database->Run("ALTER TABLE hits RENAME TO hits_away"); });
+    const httplib::Result refused = PostHit(hit);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(refused->body, "the hit cannot be stored now\n");
+    database->Transaction([&] { database->Run("ALTER TABLE hits_away RENAME TO hits"); });
+
+    ASSERT_EQ(PostHit(hit)->status, 200);
+    const HitStore store(*database);
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.CountRefused(), 0); // the sender was not at fault
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Collector, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          CollectorTesting::BackendName);
 
