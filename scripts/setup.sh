@@ -12,8 +12,9 @@ packages=(
   nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libsdl2-dev xvfb xauth
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libpq-dev postgresql
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
+  libpq-dev postgresql
 )
 web=0
 case "${1:-}" in
