@@ -252,13 +252,13 @@ int RunApp(int argc, char** argv)
     {
         return Validate(files, contentDir, std::cout, std::cerr);
     }
-    if (serve.Parsed())
-    {
-        return serve.Run(std::cout, std::cerr);
-    }
     if (report.Parsed())
     {
         return report.Run(std::cout, std::cerr);
+    }
+    if (serve.Parsed())
+    {
+        return serve.Run(std::cout, std::cerr);
     }
     try
     {
