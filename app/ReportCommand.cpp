@@ -24,7 +24,7 @@ ReportCommand::ReportCommand(CLI::App& app)
         "--data-dir", m_Options.dataDir,
         "Folder of the database of `serve` (default: " + Platform::Files::GetPersistentDataPath() + ")");
     m_Command->add_flag("--json", m_Options.json, "Print the report as JSON");
-    AddDatabaseOption(*m_Command, m_Options.database);
+    AddDatabaseOption(*m_Command, m_Options.database, "Read the analytics hits from PostgreSQL");
 }
 
 bool ReportCommand::Parsed() const

@@ -75,15 +75,16 @@ ServeCommand::ServeCommand(CLI::App& app)
                               Platform::Files::GetPersistentDataPath() + ")");
     m_Command->add_option("--web", m_Options.webDir,
                           "Folder of the web build (default: " + DefaultWebFolder().string() + ")");
-    AddDatabaseOption(*m_Command, m_Options.database);
+    AddDatabaseOption(*m_Command, m_Options.database, "Keep results and analytics hits in PostgreSQL");
 }
 
-CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database)
+CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database, const std::string& purpose)
 {
     return command
         .add_option("--database", database,
-                    "Keep results and analytics hits in PostgreSQL (postgresql://USER@HOST:PORT/DATABASE; "
-                    "the password from PGPASSWORD or ~/.pgpass) instead of results.db in the data folder")
+                    purpose +
+                        " (postgresql://USER@HOST:PORT/DATABASE; the password from PGPASSWORD or ~/.pgpass) "
+                        "instead of results.db in the data folder")
         ->check(CLI::Validator(
             [](const std::string& text)
             {

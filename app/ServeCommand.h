@@ -40,8 +40,9 @@ private:
     ServeOptions m_Options;
 };
 
-// Adds "--database URL" to `command`: a PostgreSQL address instead of the SQLite file.
-CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database);
+// Adds "--database URL" to `command`: a PostgreSQL address instead of the SQLite file, with
+// `purpose` ("Keep results ... in PostgreSQL") as the start of its help.
+CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database, const std::string& purpose);
 
 // Serves with `options` until SIGINT or SIGTERM. Prints the addresses to open and a QR code of
 // the first on `out`, one line per stored board or refused request while it runs, and returns 0
