@@ -16,6 +16,7 @@
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
+#include "app/ReportCommand.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
@@ -244,6 +245,7 @@ int RunApp(int argc, char** argv)
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
     const ServeCommand serve(app);
     const InspectCommand inspect(app);
+    const ReportCommand report(app);
 
     try
     {
@@ -256,6 +258,10 @@ int RunApp(int argc, char** argv)
     if (validate->parsed())
     {
         return Validate(files, contentDir, std::cout, std::cerr);
+    }
+    if (report.Parsed())
+    {
+        return report.Run(std::cout, std::cerr);
     }
     if (serve.Parsed())
     {

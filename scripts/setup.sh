@@ -15,6 +15,7 @@ packages=(
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libcurl4-openssl-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
   libre2-dev clang-14 libclang-rt-14-dev
+  libpq-dev postgresql
 )
 web=0
 case "${1:-}" in
