@@ -16,6 +16,9 @@
 #include "framework/io/SaveController.h"
 #include "framework/io/SettingsList.h"
 #include "framework/library/LibraryRecords.h"
+#include "framework/media/AudioChannelObject.h"
+#include "framework/media/AudioComponents.h"
+#include "framework/media/CorvaneAudioSource.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/CorvaneSettingsObject.h"
 #include "framework/streaming/GameSeed.h"
@@ -104,6 +107,17 @@ void RegisterFrameworkTypes()
     FadeManager::Describe(registry);
     FadeHelperObject::Describe(registry);
     FadeWithCallback::Describe(registry);
+    AudioChannelObject::Describe(registry);
+    CorvaneAudioClip::Describe(registry);
+    AudioClipSettings::Describe(registry);
+    CorvaneAudioClipSet::Describe(registry);
+    AudioImportSettings::Describe(registry);
+    CorvaneAudioSource::Describe(registry);
+    AudioHelper::Describe(registry);
+    TimelineAudioSource::Describe(registry);
+    AudioChannelOnEnableEvent::Describe(registry);
+    AnimationAudioEventListener::Describe(registry);
+    AudioSourceHelper::Describe(registry);
 }
 
 } // namespace Corvane

@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/WidgetStyles.h"
 #include "platform/ui/Widgets.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace Platform
 {
@@ -67,7 +68,11 @@ void RegisterPlatformTypes()
     AnimatorOverrideController::Describe(registry);
     Animator::Describe(registry);
     AudioClip::Describe(registry);
+    AudioMixerGroup::Describe(registry);
     AudioSource::Describe(registry);
+    AudioListener::Describe(registry);
+    VideoClip::Describe(registry);
+    VideoPlayer::Describe(registry);
 }
 
 } // namespace Platform

@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
+  libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 web=0
 case "${1:-}" in
