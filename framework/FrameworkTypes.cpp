@@ -19,6 +19,7 @@
 #include "framework/media/AudioChannelObject.h"
 #include "framework/media/AudioComponents.h"
 #include "framework/media/CorvaneAudioSource.h"
+#include "framework/media/CorvaneVideo.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/CorvaneSettingsObject.h"
 #include "framework/streaming/GameSeed.h"
@@ -118,6 +119,13 @@ void RegisterFrameworkTypes()
     AudioChannelOnEnableEvent::Describe(registry);
     AnimationAudioEventListener::Describe(registry);
     AudioSourceHelper::Describe(registry);
+    CorvaneVideo::Describe(registry);
+    VideoImportTargetSettings::Describe(registry);
+    VideoImportSettings::Describe(registry);
+    ServerAsset::Describe(registry);
+    ServerAudioAsset::Describe(registry);
+    ServerVideoAsset::Describe(registry);
+    ServerVideoPlayer::Describe(registry);
 }
 
 } // namespace Corvane
