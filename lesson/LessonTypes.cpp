@@ -3,6 +3,8 @@
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
 #include "lesson/FadeMaterial.h"
+#include "lesson/IntroductionVideo.h"
+#include "lesson/LessonSounds.h"
 #include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
@@ -38,4 +40,6 @@ void RegisterLessonTypes()
     FadeMaterial::Describe(registry);
     LookAtCamera::Describe(registry);
     PracticeHelper::Describe(registry);
+    LessonSounds::Describe(registry);
+    IntroductionVideo::Describe(registry);
 }
