@@ -62,6 +62,22 @@ AudioDevice::AudioDevice(AudioDeviceSettings settings) : m_Settings(std::move(se
     ++s_Generation;
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::TryOpen(AudioDeviceSettings settings, std::string* failure)
+{
+    try
+    {
+        return std::make_unique<AudioDevice>(std::move(settings));
+    }
+    catch (const std::runtime_error& error)
+    {
+        if (failure)
+        {
+            *failure = error.what();
+        }
+        return nullptr;
+    }
+}
+
 AudioDevice::~AudioDevice()
 {
     alcMakeContextCurrent(AsContext(m_Context));

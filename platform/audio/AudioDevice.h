@@ -9,6 +9,7 @@
 // all, and the sources that held voices of it take new ones from the next device.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // when it cannot be opened or given a context.
     explicit AudioDevice(AudioDeviceSettings settings);
     ~AudioDevice();
+    // The same, for front ends that go on silently without sound: null when the output cannot be
+    // opened, with the reason in `failure` (when given).
+    static std::unique_ptr<AudioDevice> TryOpen(AudioDeviceSettings settings, std::string* failure = nullptr);
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
