@@ -12,6 +12,9 @@ Video (content/video/introduction.webm, 640x360, 24 frames a second, 4 seconds, 
 title card that sketches a roof truss line by line, drawn here frame by frame as raw RGB and
 encoded by Debian's ffmpeg.
 
+Test clip (tests/data/frames.webm, 64x32, 4 frames a second, 2 seconds): picture i is one flat
+grey of level 20 + 25 i, so that a test can tell which picture it was shown.
+
 Run from anywhere: python3 scripts/make-media.py. The outputs are committed; only a change to
 them needs ffmpeg (apt-get install ffmpeg).
 """
@@ -144,6 +147,19 @@ def make_video(path):
         sys.exit("make-media: ffmpeg failed to encode the video")
 
 
+def make_test_clip(path):
+    width, height, fps, frames = 64, 32, 4, 8
+    proc = subprocess.Popen(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                             "-pix_fmt", "rgb24", "-s", f"{width}x{height}", "-r", str(fps), "-i", "-",
+                             "-c:v", "libvpx", "-b:v", "200k", "-g", "4", "-pix_fmt", "yuv420p", "-an", path],
+                            stdin=subprocess.PIPE)
+    for i in range(frames):
+        proc.stdin.write(bytes([20 + 25 * i]) * (width * height * 3))
+    proc.stdin.close()
+    if proc.wait() != 0:
+        sys.exit("make-media: ffmpeg failed to encode the test clip")
+
+
 def main():
     os.makedirs(AUDIO, exist_ok=True)
     os.makedirs(VIDEO, exist_ok=True)
@@ -155,6 +171,7 @@ def main():
     ffmpeg("-i", ambience_wav, "-c:a", "libvorbis", "-q:a", "2", os.path.join(AUDIO, "ambience.ogg"))
     os.remove(ambience_wav)
     make_video(os.path.join(VIDEO, "introduction.webm"))
+    make_test_clip(os.path.join(ROOT, "tests", "data", "frames.webm"))
 
 
 if __name__ == "__main__":
