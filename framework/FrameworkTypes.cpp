@@ -18,6 +18,7 @@
 #include "framework/library/LibraryRecords.h"
 #include "framework/media/AudioChannelObject.h"
 #include "framework/media/AudioComponents.h"
+#include "framework/media/CorvaneAnimator.h"
 #include "framework/media/CorvaneAudioSource.h"
 #include "framework/media/CorvaneVideo.h"
 #include "framework/streaming/AssetBundleManager.h"
@@ -126,6 +127,17 @@ void RegisterFrameworkTypes()
     ServerAudioAsset::Describe(registry);
     ServerVideoAsset::Describe(registry);
     ServerVideoPlayer::Describe(registry);
+    CorvaneAnimator::Describe(registry);
+    CorvaneClipAnimation::Describe(registry);
+    SubstateMonitor::Describe(registry);
+    SubstateListener::Describe(registry);
+    SubstateIdentifierTracker::Describe(registry);
+    CorvaneAnimationEvent::Describe(registry);
+    HeroObject::Describe(registry);
+    HeroObjectListener::Describe(registry);
+    AnimationPreview::Describe(registry);
+    SkeletonAnimationHelper::Describe(registry);
+    SkeletonAnimationListener::Describe(registry);
 }
 
 } // namespace Corvane

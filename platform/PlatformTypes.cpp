@@ -62,6 +62,8 @@ void RegisterPlatformTypes()
     AnimationClip::Describe(registry);
     AnimationState::Describe(registry);
     Animation::Describe(registry);
+    StateMachineBehaviour::Describe(registry);
+    AnimatorState::Describe(registry);
     RuntimeAnimatorController::Describe(registry);
     AnimatorController::Describe(registry);
     AnimationClipPair::Describe(registry);
