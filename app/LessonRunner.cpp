@@ -17,7 +17,6 @@
 #include "platform/reflect/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/video/VideoPlayer.h"
 
 namespace TrussTrainer
 {
@@ -107,7 +106,6 @@ void LessonRunner::BeginStart()
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_StartedAt).count();
 
     m_World = std::make_unique<Platform::World>();
-    Platform::VideoPlayer::SetContentFolder(m_ContentDir);
     m_Boot = std::make_unique<Corvane::StreamingBoot>();
     Platform::Log::OnLine().AddListener<&LessonRunner::OnBootLogLine>(this);
     m_Boot->Start(*m_World, {m_ContentDir});

@@ -1,5 +1,6 @@
 // Sound in the platform: decoding WAV and Ogg Vorbis, the sources' own clocks, and the mix as
 // OpenAL Soft's wave writer records it.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -250,24 +251,30 @@ TEST_F(AudioMixTest, GainIsVolumeTimesGroupAndATwoDimensionalSourceIgnoresDistan
 TEST_F(AudioMixTest, PausedSourceIsSilentAndResumesWhereItWas)
 {
     MakeSource(2.0f, false);
-    // Paused at 0.3 s of a 0.6 s recording.
-    int frame = 0;
+    // Paused after 18 frames of a 36-frame recording; the wall-clock time of the pause places the
+    // windows however slowly the frames ran.
     auto device = TestSupport::WaveOutput::Open();
+    const auto opened = std::chrono::steady_clock::now();
+    const auto since = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); };
     source->Play();
-    for (; frame < 36; ++frame)
+    double pausedAt = 0.0;
+    for (int frame = 0; frame < 36; ++frame)
     {
         if (frame == 18)
         {
             source->Pause();
+            pausedAt = since();
         }
         Step(1);
         TestSupport::WaitRealTime(1.0 / 60.0);
     }
+    const double end = since();
     const float time = source->GetTime();
     device.reset();
     const auto samples = TestSupport::WaveOutput::ReadSamples();
-    EXPECT_GT(TestSupport::Rms(samples, 0.05, 0.25), 0.1f);
-    EXPECT_LT(TestSupport::Rms(samples, 0.42, 0.58), 0.002f);
+    EXPECT_GT(TestSupport::Rms(samples, 0.05, pausedAt - 0.05), 0.1f);
+    EXPECT_LT(TestSupport::Rms(samples, pausedAt + 0.1, end - 0.02), 0.002f);
     EXPECT_NEAR(time, 18.0f / 60.0f, 1e-4f);
 }
 

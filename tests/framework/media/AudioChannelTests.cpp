@@ -1,8 +1,10 @@
 // Channels, loop-following sources, one-shots and clip sets: the volumes they set, and the mix
 // they make as OpenAL Soft's wave writer records it.
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -262,22 +264,35 @@ TEST_F(AudioChannelTest, TimelineSourceAndOnEnableEventReportTheChannelVolume)
 TEST_F(AudioChannelTest, MixHalfChannelVolumeHalvesAmplitudeDuckingLowersItAndAPausedLoopSilences)
 {
     auto device = TestSupport::WaveOutput::Open();
+    const auto opened = std::chrono::steady_clock::now();
+    const auto since = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); };
+    // The wall-clock time of each change, so that the windows measured sit inside each stretch
+    // however slowly the frames ran.
+    std::vector<double> marks;
     CorvaneAudioSource* source = MakeSource();
+    marks.push_back(since());
     StepRealTime(0.3); // full volume
     channel->SetVolume(0.5f);
+    marks.push_back(since());
     StepRealTime(0.3); // half
     channel->SetDuckingVolume(0.4f);
+    marks.push_back(since());
     StepRealTime(0.3); // half, ducked by 0.4
     LoopManager::PauseLoop(loopA);
+    marks.push_back(since());
     StepRealTime(0.3); // paused with its loop
+    marks.push_back(since());
     EXPECT_TRUE(source->GetAudioSource()->IsPaused());
     device.reset();
     const auto samples = TestSupport::WaveOutput::ReadSamples();
-    // Windows well inside each stretch (the writer started a little before the first frame).
-    const float full = TestSupport::Rms(samples, 0.08, 0.26);
-    const float half = TestSupport::Rms(samples, 0.38, 0.56);
-    const float ducked = TestSupport::Rms(samples, 0.68, 0.86);
-    const float paused = TestSupport::Rms(samples, 0.98, 1.16);
+    // Each stretch less its first 80 ms (the output's latency) and its last 20 ms.
+    const auto stretch = [&](std::size_t i)
+    { return TestSupport::Rms(samples, marks[i] + 0.08, marks[i + 1] - 0.02); };
+    const float full = stretch(0);
+    const float half = stretch(1);
+    const float ducked = stretch(2);
+    const float paused = stretch(3);
     ASSERT_GT(full, 0.1f);
     EXPECT_NEAR(half / full, 0.5f, 0.03f);
     EXPECT_NEAR(ducked / half, 0.6f, 0.03f);
