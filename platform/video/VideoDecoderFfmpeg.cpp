@@ -66,6 +66,11 @@ public:
                                      std::to_string(m_Codec->height) + " out of range");
         }
         m_TimeBase = av_q2d(stream->time_base);
+        if (!(m_TimeBase > 0.0))
+        {
+            Close();
+            throw std::runtime_error(path + ": the video stream has no time base");
+        }
         m_StartTime =
             stream->start_time != AV_NOPTS_VALUE ? static_cast<double>(stream->start_time) * m_TimeBase : 0.0;
         const AVRational rate = av_guess_frame_rate(m_Format, const_cast<AVStream*>(stream), nullptr);
