@@ -27,6 +27,11 @@
 #include "framework/io/SettingsList.h"
 #include "framework/io/TypedSettings.h"
 #include "framework/library/LibraryRecords.h"
+#include "framework/media/AudioChannelObject.h"
+#include "framework/media/AudioComponents.h"
+#include "framework/media/CorvaneAnimator.h"
+#include "framework/media/CorvaneAudioSource.h"
+#include "framework/media/CorvaneVideo.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/CorvaneSettingsObject.h"
 #include "framework/streaming/GameSeed.h"
@@ -183,6 +188,35 @@ void RegisterFrameworkTypes()
     GoogleAnalytics::GoogleAnalytics::Describe(registry);
     GoogleAnalytics::GoogleAnalyticsHelper::Describe(registry);
     GoogleAnalytics::GoogleAnalyticsIdleTracker::Describe(registry);
+    AudioChannelObject::Describe(registry);
+    CorvaneAudioClip::Describe(registry);
+    AudioClipSettings::Describe(registry);
+    CorvaneAudioClipSet::Describe(registry);
+    AudioImportSettings::Describe(registry);
+    CorvaneAudioSource::Describe(registry);
+    AudioHelper::Describe(registry);
+    TimelineAudioSource::Describe(registry);
+    AudioChannelOnEnableEvent::Describe(registry);
+    AnimationAudioEventListener::Describe(registry);
+    AudioSourceHelper::Describe(registry);
+    CorvaneVideo::Describe(registry);
+    VideoImportTargetSettings::Describe(registry);
+    VideoImportSettings::Describe(registry);
+    ServerAsset::Describe(registry);
+    ServerAudioAsset::Describe(registry);
+    ServerVideoAsset::Describe(registry);
+    ServerVideoPlayer::Describe(registry);
+    CorvaneAnimator::Describe(registry);
+    CorvaneClipAnimation::Describe(registry);
+    SubstateMonitor::Describe(registry);
+    SubstateListener::Describe(registry);
+    SubstateIdentifierTracker::Describe(registry);
+    CorvaneAnimationEvent::Describe(registry);
+    HeroObject::Describe(registry);
+    HeroObjectListener::Describe(registry);
+    AnimationPreview::Describe(registry);
+    SkeletonAnimationHelper::Describe(registry);
+    SkeletonAnimationListener::Describe(registry);
 }
 
 } // namespace Corvane

@@ -22,6 +22,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/WidgetStyles.h"
 #include "platform/ui/Widgets.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace Platform
 {
@@ -77,13 +78,19 @@ void RegisterPlatformTypes()
     AnimationClip::Describe(registry);
     AnimationState::Describe(registry);
     Animation::Describe(registry);
+    StateMachineBehaviour::Describe(registry);
+    AnimatorState::Describe(registry);
     RuntimeAnimatorController::Describe(registry);
     AnimatorController::Describe(registry);
     AnimationClipPair::Describe(registry);
     AnimatorOverrideController::Describe(registry);
     Animator::Describe(registry);
     AudioClip::Describe(registry);
+    AudioMixerGroup::Describe(registry);
     AudioSource::Describe(registry);
+    AudioListener::Describe(registry);
+    VideoClip::Describe(registry);
+    VideoPlayer::Describe(registry);
 }
 
 } // namespace Platform

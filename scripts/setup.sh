@@ -16,6 +16,7 @@ packages=(
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
   libre2-dev clang-14 libclang-rt-14-dev
   libpq-dev postgresql
+  libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 web=0
 case "${1:-}" in

@@ -35,6 +35,7 @@
 #include "framework/io/SaveController.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/SelectionController.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
@@ -308,6 +309,8 @@ private:
         m_LensK2 = m_Renderer->View().m_Viewer.m_K2;
         FitView();
         m_Renderer->MakeActive();
+        // Web Audio through emscripten's OpenAL; the page starts it on the first touch or click.
+        m_Sound = Platform::AudioDevice::TryOpen({TRUSS_CONTENT_DIR, {}});
     }
 
     // The view follows the canvas's size in device pixels.
@@ -466,6 +469,7 @@ private:
     bool m_Stereo;
     PageInput* m_Input = nullptr;                       // owned by the world's input
     std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
+    std::unique_ptr<Platform::AudioDevice> m_Sound;     // likewise; null when the page has no sound
     LessonRunner m_Runner;
     std::int32_t m_CanvasWidth = 0;
     std::int32_t m_CanvasHeight = 0;

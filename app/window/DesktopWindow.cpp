@@ -12,6 +12,7 @@
 #include "app/SceneSearch.h"
 #include "app/window/ConsoleTyping.h"
 #include "lesson/CorvaneScreenshotter.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
@@ -445,6 +446,13 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
         device.SetViewSize(w, h);
         device.View().m_Stereo = options.stereo;
         const ActiveDevice active(device);
+        // Sound when there is an output; the lesson runs the same without.
+        std::string noSound;
+        const auto sound = Platform::AudioDevice::TryOpen({options.contentDir, {}}, &noSound);
+        if (!sound)
+        {
+            err << "truss-trainer: no sound: " << noSound << "\n";
+        }
         LessonRunner runner(options.contentDir);
         runner.SetDiagnosticOutput(&err);
         auto input = std::make_unique<WindowInput>();

@@ -522,6 +522,9 @@ struct RenderDevice::Impl
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->m_Width, texture->m_Height, GL_RGBA,
                                 GL_UNSIGNED_BYTE, texture->m_Pixels.data());
+                // The smaller levels are made from the new picture too (a video texture changes
+                // every frame and is seen from afar as well).
+                glGenerateMipmap(GL_TEXTURE_2D);
             }
             boundTexture = ~0u;
             entry.width = texture->m_Width;

@@ -102,6 +102,8 @@ protected:
     {
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Lesson.assets.json");
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Art.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Media.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/loops.assets.json");
         lesson = LoadSceneFile("Lesson", std::string(TRUSS_CONTENT_DIR) + "/scenes/Lesson.scene.json");
     }
     template <class T>
