@@ -1,5 +1,7 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/camera/CameraManager.h"
+#include "framework/camera/TransformHelpers.h"
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneButton.h"
 #include "framework/core/CorvaneEvent.h"
@@ -12,9 +14,11 @@
 #include "framework/core/TimerManager.h"
 #include "framework/debug/BasicGizmo.h"
 #include "framework/debug/DebugExtension.h"
+#include "framework/debug/DebugFirstPersonCamera.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/io/SaveController.h"
 #include "framework/io/SettingsList.h"
+#include "framework/library/ApplicationExtension.h"
 #include "framework/library/LibraryRecords.h"
 #include "framework/streaming/AssetBundleManager.h"
 #include "framework/streaming/CorvaneSettingsObject.h"
@@ -104,6 +108,26 @@ void RegisterFrameworkTypes()
     FadeManager::Describe(registry);
     FadeHelperObject::Describe(registry);
     FadeWithCallback::Describe(registry);
+    CameraLayer::Describe(registry);
+    CameraManager::Describe(registry);
+    CameraPossessor::Describe(registry);
+    CameraInfo::Describe(registry);
+    CameraTarget::Describe(registry);
+    CameraResolutionObject::Describe(registry);
+    ::FollowTransform::Describe(registry);
+    ::Billboard::Describe(registry);
+    ::TransformHelper::Describe(registry);
+    ::ColliderHelper::Describe(registry);
+    ::OverlapListener::Describe(registry);
+    ::RenderTextureHelper::Describe(registry);
+    ::SceneObjectExtension::Describe(registry);
+    ::RigidbodyExtensions::Describe(registry);
+    ::PreviewObject::Describe(registry);
+    Physics::Trigger2DEvents::Describe(registry);
+    ::DebugFirstPersonCamera::Describe(registry);
+    ::DebugPhysicsPush::Describe(registry);
+    ApplicationExtension::Describe(registry);
+    ::VersionOutput::Describe(registry);
 }
 
 } // namespace Corvane

@@ -1293,6 +1293,14 @@ void RenderDevice::MakeActive()
     Texture::SetPixelReader(
         [](const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY)
         { return s_Active && s_Active->CopyPixels(RenderTexture::GetActive(), source, into, destX, destY); });
+    RenderTexture::SetTargetClearer(
+        [](RenderTexture* target, bool clearDepth, bool clearColour, const Colour& colour)
+        {
+            if (s_Active)
+            {
+                s_Active->ClearTarget(target, clearDepth, clearColour, colour);
+            }
+        });
 }
 
 void RenderDevice::Deactivate()
@@ -1303,6 +1311,7 @@ void RenderDevice::Deactivate()
     }
     s_Active = nullptr;
     Texture::SetPixelReader(nullptr);
+    RenderTexture::SetTargetClearer(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
@@ -1484,6 +1493,30 @@ void RenderDevice::ReadViewPixels(std::vector<std::uint8_t>& rgba)
         std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
         std::uint8_t* b = rgba.data() + static_cast<std::size_t>(m_ViewHeight - 1 - y) * row;
         std::swap_ranges(a, a + row, b);
+    }
+}
+
+void RenderDevice::ClearTarget(const RenderTexture* target, bool clearDepth, bool clearColour,
+                               const Colour& colour)
+{
+    Impl& d = *m_Impl;
+    const GpuTarget& into = target ? d.TargetOf(*target) : d.view;
+    d.BindFramebuffer(into.framebuffer);
+    GLbitfield bits = 0;
+    if (clearColour)
+    {
+        glClearColor(colour.r, colour.g, colour.b, colour.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearDepth)
+    {
+        d.SetDepthWrite(true);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits != 0)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(bits);
     }
 }
 
