@@ -10,6 +10,8 @@
 
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
+#include "app/window/WindowServices.h"
+#include "framework/debug/DebugFirstPersonCamera.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
@@ -52,11 +54,17 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
         return KeyCode::LeftArrow;
     case SDLK_RIGHT:
         return KeyCode::RightArrow;
+    case SDLK_F3:
+        return KeyCode::F3;
     case SDLK_F5:
         return KeyCode::F5;
     case SDLK_F12:
         return KeyCode::F12;
     default:
+        if (key >= SDLK_a && key <= SDLK_z)
+        {
+            return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+        }
         return KeyCode::None;
     }
 }
@@ -193,6 +201,13 @@ public:
         m_Pitch = std::clamp(m_Pitch, -kMaxPitch, kMaxPitch);
         return Platform::FromEuler({m_Pitch, m_Yaw, 0.0f});
     }
+    // The fly camera's key was pressed since the last call.
+    bool TakeFlyCameraRequest()
+    {
+        const bool requested = m_FlyCameraRequested;
+        m_FlyCameraRequested = false;
+        return requested;
+    }
     // The screenshot key was pressed since the last call.
     bool TakeScreenshotRequest()
     {
@@ -210,8 +225,9 @@ public:
         m_Device.Present(0, w, h);
         SDL_GL_SwapWindow(m_Sdl.window);
         const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+        const std::int32_t target = Platform::Application::GetTargetFrameRate();
         const std::uint64_t frameTicks =
-            frequency / static_cast<std::uint64_t>(LessonRunner::kFramesPerSecond);
+            frequency / static_cast<std::uint64_t>(target > 0 ? target : LessonRunner::kFramesPerSecond);
         const std::uint64_t shown = SDL_GetPerformanceCounter();
         if (shown - m_FrameStart < frameTicks)
         {
@@ -310,6 +326,12 @@ private:
                 m_ScreenshotRequested = true;
             }
             break;
+        case Platform::KeyCode::F3:
+            if (down && key.repeat == 0)
+            {
+                m_FlyCameraRequested = true;
+            }
+            break;
         default:
             break;
         }
@@ -319,6 +341,7 @@ private:
     Platform::RenderDevice& m_Device;
     WindowInput& m_Input;
     bool m_ScreenshotRequested = false;
+    bool m_FlyCameraRequested = false;
     float m_Yaw = 0.0f;
     float m_Pitch = 0.0f;
     float m_Up = 0.0f;
@@ -366,6 +389,7 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             Platform::Files::SetPersistentDataPath(options.dataDir);
         }
         SdlSession sdl(options);
+        const WindowServices::Installed services(sdl.window);
         Platform::RenderDevice device({options.contentDir, {}});
         std::int32_t w = 0;
         std::int32_t h = 0;
@@ -402,6 +426,10 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
                 SDL_SetWindowSize(sdl.window, options.resizeTo->width, options.resizeTo->height);
             }
             const Platform::Quat rotation = window.Turn(dt);
+            if (window.TakeFlyCameraRequest() || frame == options.flyCameraAt)
+            {
+                ::DebugCameraSwitch::Toggle(runner.GetWorld());
+            }
             if (window.TakeScreenshotRequest() || frame == options.screenshotAt)
             {
                 TakeScreenshot(runner);

@@ -3,9 +3,10 @@
 //
 // Dragging with the left mouse button or the arrow keys turn the head; dwell selection is the
 // viewer's (the gaze is the centre of the view). Escape is the viewer's back key and quits.
-// F5 toggles the stereo view, F12 takes a screenshot through the lesson's screenshotter (into
-// the picture folder's album "Truss"). The window can be resized; the title shows the frame
-// rate. The start-up is shown as it runs; frames are paced to 60 per second, and the lesson
+// F3 switches the debug fly camera on and off (the mouse turns it, W / A / S / D move it level;
+// off again, the view returns to where it was), F5 toggles the stereo view, F12 takes a screenshot through
+// the lesson's screenshotter (into the picture folder's album "Truss"). The window can be resized; the title
+// shows the frame rate. The start-up is shown as it runs; frames are paced to 60 per second, and the lesson
 // advances by the time each frame really took (at most 0.1 s).
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct WindowOptions
     bool stereo = false;
     std::int64_t frames = 0;             // quit after this many lesson frames; 0: when closed
     std::int64_t screenshotAt = -1;      // press the screenshot key on this lesson frame; -1: never
+    std::int64_t flyCameraAt = -1;       // press the fly camera's key on this lesson frame; -1: never
     std::optional<PictureSize> resizeTo; // resize the window to this on lesson frame 10 (tests)
 };
 
