@@ -37,7 +37,19 @@ struct Contact
     Vec3 normal{0.0f};           // from a towards b
     Vec3 relativeVelocity{0.0f}; // a's relative to b's
     float depth = 0.0f;
+    // Where the pair's colliders stand in the order they were enabled: the reporting order.
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
 };
+
+bool ReportedBefore(const Contact& x, const Contact& y)
+{
+    if (x.kind != y.kind)
+    {
+        return x.kind < y.kind;
+    }
+    return x.first != y.first ? x.first < y.first : x.second < y.second;
+}
 
 bool Before(const Contact& x, const Contact& y)
 {
@@ -55,7 +67,49 @@ struct Entry
     C* collider;
     Rigidbody* body;
     detail::Shape shape;
+    std::uint32_t order; // in the order the colliders were enabled
 };
+
+// Calls `f(x, y)` for every pair of `entries` whose bounds overlap along the axis on which the
+// shapes lie furthest apart (sort and sweep), `x` the one enabled first. Reorders `entries`.
+template <class C, class F>
+void ForEachNearPair(std::vector<Entry<C>>& entries, F&& f)
+{
+    if (entries.size() < 2)
+    {
+        return;
+    }
+    Vec3 low = entries.front().shape.centre;
+    Vec3 high = low;
+    for (const Entry<C>& e : entries)
+    {
+        low = glm::min(low, e.shape.centre);
+        high = glm::max(high, e.shape.centre);
+    }
+    const Vec3 spread = high - low;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    auto lowest = [axis](const Entry<C>& e) { return e.shape.centre[axis] - e.shape.radius; };
+    std::sort(entries.begin(), entries.end(),
+              [&lowest](const Entry<C>& a, const Entry<C>& b) { return lowest(a) < lowest(b); });
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const float reach = entries[i].shape.centre[axis] + entries[i].shape.radius;
+        for (std::size_t j = i + 1; j < count && lowest(entries[j]) <= reach; ++j)
+        {
+            Entry<C>& a = entries[i];
+            Entry<C>& b = entries[j];
+            if (a.order < b.order)
+            {
+                f(a, b);
+            }
+            else
+            {
+                f(b, a);
+            }
+        }
+    }
+}
 
 // The contacts of one world, kept from one step to the next, and the step's scratch lists.
 struct WorldState
@@ -306,9 +360,12 @@ void Separate(WorldState& s, Rigidbody* x, Rigidbody* y, const detail::ShapeCont
     }
 }
 
-void Record(WorldState& s, ContactKind kind, const SceneComponent& x, const SceneComponent& y,
+template <class C>
+void Record(WorldState& s, ContactKind kind, const Entry<C>& ex, const Entry<C>& ey,
             const detail::ShapeContact& contact, const Vec3& relativeVelocity)
 {
+    const SceneComponent& x = *ex.collider;
+    const SceneComponent& y = *ey.collider;
     const bool swap = y.GetInstanceId() < x.GetInstanceId();
     Contact c{kind, swap ? y.GetInstanceId() : x.GetInstanceId(),
               swap ? x.GetInstanceId() : y.GetInstanceId()};
@@ -316,6 +373,8 @@ void Record(WorldState& s, ContactKind kind, const SceneComponent& x, const Scen
     c.normal = swap ? -contact.normal : contact.normal;
     c.relativeVelocity = swap ? -relativeVelocity : relativeVelocity;
     c.depth = contact.depth;
+    c.first = ex.order;
+    c.second = ey.order;
     s.current.push_back(c);
 }
 
@@ -326,63 +385,57 @@ void FindContacts(WorldState& s, World& world)
     {
         if (c && Takes(*c, world))
         {
-            s.colliders.push_back({c, PhysicsWorld::FindBody(*c), detail::MakeShape(*c)});
+            s.colliders.push_back({c, PhysicsWorld::FindBody(*c), detail::MakeShape(*c),
+                                   static_cast<std::uint32_t>(s.colliders.size())});
         }
     }
-    const std::size_t count = s.colliders.size();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        for (std::size_t j = i + 1; j < count; ++j)
-        {
-            Entry<Collider>& x = s.colliders[i];
-            Entry<Collider>& y = s.colliders[j];
-            if (!Eligible(x.body, y.body))
-            {
-                continue;
-            }
-            const bool trigger = x.collider->m_IsTrigger || y.collider->m_IsTrigger;
-            if (!trigger && !Dynamic(x.body) && !Dynamic(y.body))
-            {
-                continue; // kinematic and static solids pass through each other unreported
-            }
-            detail::ShapeContact contact;
-            if (!detail::Overlap(x.shape, y.shape, contact))
-            {
-                continue;
-            }
-            const Vec3 vx = x.body ? x.body->m_Velocity : Vec3(0.0f);
-            const Vec3 vy = y.body ? y.body->m_Velocity : Vec3(0.0f);
-            Record(s, trigger ? ContactKind::Trigger : ContactKind::Collision, *x.collider, *y.collider,
-                   contact, vx - vy);
-            if (!trigger)
-            {
-                Separate(s, x.body, y.body, contact);
-            }
-        }
-    }
+    ForEachNearPair(s.colliders,
+                    [&s](Entry<Collider>& x, Entry<Collider>& y)
+                    {
+                        if (!Eligible(x.body, y.body))
+                        {
+                            return;
+                        }
+                        const bool trigger = x.collider->m_IsTrigger || y.collider->m_IsTrigger;
+                        if (!trigger && !Dynamic(x.body) && !Dynamic(y.body))
+                        {
+                            return; // kinematic and static solids pass through each other unreported
+                        }
+                        detail::ShapeContact contact;
+                        if (!detail::Overlap(x.shape, y.shape, contact))
+                        {
+                            return;
+                        }
+                        const Vec3 vx = x.body ? x.body->m_Velocity : Vec3(0.0f);
+                        const Vec3 vy = y.body ? y.body->m_Velocity : Vec3(0.0f);
+                        Record(s, trigger ? ContactKind::Trigger : ContactKind::Collision, x, y, contact,
+                               vx - vy);
+                        if (!trigger)
+                        {
+                            Separate(s, x.body, y.body, contact);
+                        }
+                    });
 
     s.colliders2D.clear();
     for (Collider2D* c : Collider2D::GetEnabledColliders())
     {
         if (c && Takes(*c, world))
         {
-            s.colliders2D.push_back({c, PhysicsWorld::FindBody(*c), detail::MakeShape2D(*c)});
+            s.colliders2D.push_back({c, PhysicsWorld::FindBody(*c), detail::MakeShape2D(*c),
+                                     static_cast<std::uint32_t>(s.colliders2D.size())});
         }
     }
-    const std::size_t count2D = s.colliders2D.size();
-    for (std::size_t i = 0; i < count2D; ++i)
-    {
-        for (std::size_t j = i + 1; j < count2D; ++j)
-        {
-            const Entry<Collider2D>& x = s.colliders2D[i];
-            const Entry<Collider2D>& y = s.colliders2D[j];
-            if ((x.collider->m_IsTrigger || y.collider->m_IsTrigger) && Eligible(x.body, y.body) &&
-                detail::Overlap2D(x.shape, y.shape))
-            {
-                Record(s, ContactKind::Trigger2D, *x.collider, *y.collider, {}, Vec3(0.0f));
-            }
-        }
-    }
+    ForEachNearPair(s.colliders2D,
+                    [&s](const Entry<Collider2D>& x, const Entry<Collider2D>& y)
+                    {
+                        if ((x.collider->m_IsTrigger || y.collider->m_IsTrigger) &&
+                            Eligible(x.body, y.body) && detail::Overlap2D(x.shape, y.shape))
+                        {
+                            Record(s, ContactKind::Trigger2D, x, y, {}, Vec3(0.0f));
+                        }
+                    });
+    // Reported in the order the colliders were enabled, whatever order the sweep found them in.
+    std::sort(s.current.begin(), s.current.end(), ReportedBefore);
 }
 
 } // namespace
