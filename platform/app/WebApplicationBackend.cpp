@@ -15,8 +15,8 @@ namespace
 EM_JS(void, truss_lock_orientation, (int landscape), {
     if (screen.orientation && screen.orientation.lock)
     {
-        screen.orientation.lock(landscape ? 'landscape-primary' : 'portrait-primary').catch(function(e) {
-            console.warn('orientation lock refused: ' + e);
+        screen.orientation.lock(landscape ? "landscape-primary" : "portrait-primary").catch(function(e) {
+            console.warn("orientation lock refused: " + e);
         });
     }
 });
@@ -33,22 +33,22 @@ EM_JS(void, truss_wake_lock, (int keepAwake), {
     }
     if (navigator.wakeLock && !Module.trussWakeLock)
     {
-        navigator.wakeLock.request('screen')
+        navigator.wakeLock.request("screen")
             .then(function(lock) { Module.trussWakeLock = lock; })
-            .catch(function(e) { console.warn('wake lock refused: ' + e); });
+            .catch(function(e) { console.warn("wake lock refused: " + e); });
     }
 });
 
 // The address was checked to be http or https; the new page gets no handle on this one.
 // (With noopener, window.open gives no handle back, so a blocked pop-up cannot be told apart.)
 EM_JS(void, truss_open_url, (const char* url),
-      { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 
 EM_JS(void, truss_cursor_visible, (int visible), {
-    var canvas = Module.canvas || document.querySelector('canvas');
+    var canvas = Module.canvas || document.querySelector("canvas");
     if (canvas)
     {
-        canvas.style.cursor = visible ? '' : 'none';
+        canvas.style.cursor = visible ? "auto" : "none";
     }
 });
 
