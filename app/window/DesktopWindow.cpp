@@ -425,10 +425,16 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             {
                 SDL_SetWindowSize(sdl.window, options.resizeTo->width, options.resizeTo->height);
             }
-            const Platform::Quat rotation = window.Turn(dt);
             if (window.TakeFlyCameraRequest() || frame == options.flyCameraAt)
             {
                 ::DebugCameraSwitch::Toggle(runner.GetWorld());
+            }
+            // While the fly camera flies the head, the head keeps the turn it gave it, so that
+            // the gaze is where the view looks.
+            Platform::Quat rotation = window.Turn(dt);
+            if (const DebugFirstPersonCamera* fly = ::DebugCameraSwitch::GetFlyCamera(); fly && fly->m_Camera)
+            {
+                rotation = fly->m_Camera->GetObject().GetRotation();
             }
             if (window.TakeScreenshotRequest() || frame == options.screenshotAt)
             {
