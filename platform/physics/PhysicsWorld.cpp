@@ -175,6 +175,15 @@ bool Eligible(const Rigidbody* x, const Rigidbody* y)
     return (!x || x->m_DetectCollisions) && (!y || y->m_DetectCollisions);
 }
 
+// The start of an exception line about `call` of `component`.
+std::string Where(const SceneComponent& component, const char* call)
+{
+    const TypeInfo* type = component.GetType();
+    return (type ? type->GetName() : std::string("SceneComponent")) + "." + call + ": ";
+}
+
+// A contact call whose listener throws is logged as an exception line naming the listener's type
+// and the call; the step goes on.
 template <class F>
 void Guarded(SceneComponent& component, const char* call, F&& f)
 {
@@ -184,10 +193,11 @@ void Guarded(SceneComponent& component, const char* call, F&& f)
     }
     catch (const std::exception& e)
     {
-        const TypeInfo* type = component.GetType();
-        Log::Exception((type ? type->GetName() : std::string("SceneComponent")) + "." + call + ": " +
-                           e.what(),
-                       &component);
+        Log::Exception(Where(component, call) + e.what(), &component);
+    }
+    catch (...)
+    {
+        Log::Exception(Where(component, call) + "an exception of unknown type", &component);
     }
 }
 

@@ -309,3 +309,26 @@ TEST_F(PhysicsSimulationTest, MassMustBeAboveZero)
 }
 
 } // namespace
+
+namespace
+{
+
+class Throwing final : public SceneComponent, public ContactListener
+{
+public:
+    void OnTriggerEnter(Collider&) override { throw std::runtime_error("no entry"); }
+};
+
+TEST_F(PhysicsSimulationTest, ListenerThatThrowsIsLoggedAndTheOthersStillHear)
+{
+    SceneObject* gate = Volume("Gate", {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    gate->AddComponent<Throwing>();
+    auto* calls = gate->AddComponent<ContactRecorder>();
+    Ball("Ball", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    StepPhysics(1);
+    EXPECT_EQ(calls->calls, (std::vector<std::string>{"enter Ball"}));
+    ASSERT_EQ(log.Texts(LogLevel::Exception).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Exception).front().find("OnTriggerEnter: no entry"), std::string::npos);
+}
+
+} // namespace
