@@ -129,21 +129,36 @@ std::vector<WorldState>& States()
     return states;
 }
 
-// The state of `world`. A world seen for the first time takes over the state of one that has no
-// contact left (a world that is gone, or one that will take a state back when it needs it), so
-// worlds that come and go do not pile states up.
+// Whether no contact of `state` names a collider that still exists (its world is gone, or it has
+// no contacts).
+bool IsIdle(const WorldState& state)
+{
+    return std::none_of(state.previous.begin(), state.previous.end(),
+                        [](const Contact& c) {
+                            return ObjectTable::Resolve(c.a) != nullptr ||
+                                   ObjectTable::Resolve(c.b) != nullptr;
+                        });
+}
+
+// The state of `world`. A world seen for the first time takes over an idle state (one of a world
+// that is gone, or of one that will take a state back when it needs it), so that worlds that
+// come and go do not pile states up.
 WorldState& StateOf(World& world)
 {
-    WorldState* idle = nullptr;
     for (WorldState& s : States())
     {
         if (s.world == &world)
         {
             return s;
         }
-        if (!idle && s.previous.empty())
+    }
+    WorldState* idle = nullptr;
+    for (WorldState& s : States())
+    {
+        if (IsIdle(s))
         {
             idle = &s;
+            break;
         }
     }
     if (!idle)
@@ -151,6 +166,8 @@ WorldState& StateOf(World& world)
         idle = &States().emplace_back();
     }
     idle->world = &world;
+    idle->previous.clear();
+    idle->previousSorted.clear();
     return *idle;
 }
 
