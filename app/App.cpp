@@ -231,10 +231,13 @@ int RunApp(int argc, char** argv)
     windowCommand->add_option("--size", windowSize, "Window size WxH (default 1280x720)");
     windowCommand->add_flag("--stereo", window.stereo, "Start in the stereo view (F5 toggles it)");
     windowCommand->add_option("--data-dir", window.dataDir, "Folder of the save file");
-    // For tests: quit after N frames, press the screenshot key on frame K, resize on frame 10, type a
-    // console line.
+    // For tests: quit after N frames, press the screenshot key (or the fly camera's) on frame K,
+    // resize on frame 10, type a console line.
     windowCommand->add_option("--frames", window.frames)->group("")->check(CLI::PositiveNumber);
     windowCommand->add_option("--screenshot-at", window.screenshotAt)
+        ->group("")
+        ->check(CLI::NonNegativeNumber);
+    windowCommand->add_option("--fly-camera-at", window.flyCameraAt)
         ->group("")
         ->check(CLI::NonNegativeNumber);
     std::string windowResize;

@@ -3,6 +3,8 @@
 #include "framework/analytics/GoogleAnalytics.h"
 #include "framework/analytics/GoogleAnalyticsHelper.h"
 #include "framework/analytics/GoogleAnalyticsIdleTracker.h"
+#include "framework/camera/CameraManager.h"
+#include "framework/camera/TransformHelpers.h"
 #include "framework/core/CorvaneBehaviour.h"
 #include "framework/core/CorvaneButton.h"
 #include "framework/core/CorvaneEvent.h"
@@ -17,6 +19,7 @@
 #include "framework/debug/DebugCommandReceiver.h"
 #include "framework/debug/DebugConsole.h"
 #include "framework/debug/DebugExtension.h"
+#include "framework/debug/DebugFirstPersonCamera.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/fade/TimedTransitions.h"
 #include "framework/io/Conditions.h"
@@ -26,6 +29,7 @@
 #include "framework/io/SettingHelpers.h"
 #include "framework/io/SettingsList.h"
 #include "framework/io/TypedSettings.h"
+#include "framework/library/ApplicationExtension.h"
 #include "framework/library/LibraryRecords.h"
 #include "framework/media/AudioChannelObject.h"
 #include "framework/media/AudioComponents.h"
@@ -217,6 +221,26 @@ void RegisterFrameworkTypes()
     AnimationPreview::Describe(registry);
     SkeletonAnimationHelper::Describe(registry);
     SkeletonAnimationListener::Describe(registry);
+    CameraLayer::Describe(registry);
+    CameraManager::Describe(registry);
+    CameraPossessor::Describe(registry);
+    CameraInfo::Describe(registry);
+    CameraTarget::Describe(registry);
+    CameraResolutionObject::Describe(registry);
+    ::FollowTransform::Describe(registry);
+    ::Billboard::Describe(registry);
+    ::TransformHelper::Describe(registry);
+    ::ColliderHelper::Describe(registry);
+    ::OverlapListener::Describe(registry);
+    ::RenderTextureHelper::Describe(registry);
+    ::SceneObjectExtension::Describe(registry);
+    ::RigidbodyExtensions::Describe(registry);
+    ::PreviewObject::Describe(registry);
+    Physics::Trigger2DEvents::Describe(registry);
+    ::DebugFirstPersonCamera::Describe(registry);
+    ::DebugPhysicsPush::Describe(registry);
+    ApplicationExtension::Describe(registry);
+    ::VersionOutput::Describe(registry);
 }
 
 } // namespace Corvane

@@ -5,6 +5,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/image/Texture.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -30,6 +33,7 @@ namespace Platform
 void RegisterPlatformTypes()
 {
     World::SetRenderStep(&Camera::RenderAll);
+    World::SetPhysicsStep(&PhysicsWorld::Step);
 
     // Each class describes itself beside its definition. Bases come before the types derived
     // from them, and this order is the order of the file schema.
@@ -46,6 +50,10 @@ void RegisterPlatformTypes()
     Collider::Describe(registry);
     BoxCollider::Describe(registry);
     SphereCollider::Describe(registry);
+    Rigidbody::Describe(registry);
+    Collider2D::Describe(registry);
+    BoxCollider2D::Describe(registry);
+    CircleCollider2D::Describe(registry);
     Sprite::Describe(registry);
     CanvasGroup::Describe(registry);
     Image::Describe(registry);

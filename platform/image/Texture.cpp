@@ -78,4 +78,18 @@ void RenderTexture::Describe(TypeRegistry& registry)
     REFLECT_FIELD(type, m_Height);
 }
 
+void RenderTexture::ClearActive(bool clearDepth, bool clearColour, const Colour& colour)
+{
+    RenderTexture* target = GetActive();
+    if (target && clearColour)
+    {
+        target->m_LastClearColour = colour;
+        ++target->m_ClearCount;
+    }
+    if (s_Clearer)
+    {
+        s_Clearer(target, clearDepth, clearColour, colour);
+    }
+}
+
 } // namespace Platform

@@ -90,8 +90,21 @@ public:
     static RenderTexture* GetActive() { return s_Active.Get(); }
     static void SetActive(RenderTexture* target) { s_Active = target; }
 
+    // Clears the active render target (the view when none is): its depth and / or its colour
+    // to `colour`. A render texture keeps the colour of its last clear, also when nothing draws.
+    static void ClearActive(bool clearDepth, bool clearColour, const Colour& colour);
+    // How the clear reaches the GPU: set by the renderer that draws, null when nothing draws.
+    using TargetClearer = void (*)(RenderTexture* target, bool clearDepth, bool clearColour,
+                                   const Colour& colour);
+    static void SetTargetClearer(TargetClearer clearer) { s_Clearer = clearer; }
+    const Colour& GetLastClearColour() const { return m_LastClearColour; }
+    std::uint64_t GetClearCount() const { return m_ClearCount; }
+
 private:
     static inline Ref<RenderTexture> s_Active;
+    static inline TargetClearer s_Clearer = nullptr;
+    Colour m_LastClearColour{0.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t m_ClearCount = 0;
 };
 
 } // namespace Platform

@@ -6,7 +6,8 @@
 //   2. time         frame count, scaled and unscaled delta, time
 //   3. poll         scene loads and unloads, content bundle reads and HTTP requests (and other
 //                   asynchronous operations) advance
-//   4. physics      zero or more fixed steps: OnPhysicsStep
+//   4. physics      zero or more fixed steps: OnPhysicsStep, then the simulation (bodies
+//                   move, contacts are found and their enter / stay / exit calls made)
 //   5. first frame  OnFirstFrame of components created in an earlier frame
 //   6. frame        OnFrame
 //   7. routines     frame routines whose wait is over resume
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Application.h"
 #include "platform/bundle/ContentBundle.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
@@ -76,6 +78,10 @@ public:
     // types; until then a frame renders nothing.
     using RenderStep = void (*)(World&);
     static void SetRenderStep(RenderStep step);
+    // The physics simulation of one fixed step (4.), run after that step's OnPhysicsStep calls:
+    // set once by the physics layer when it registers its types; until then nothing moves.
+    using PhysicsStep = void (*)(World&, float fixedDeltaSeconds);
+    static void SetPhysicsStep(PhysicsStep step);
 
     Input& GetInput() { return m_Input; }
     Random& GetRandom() { return m_Random; }
@@ -96,9 +102,10 @@ public:
     void Destroy(Object* object);
 
     // --- Application -------------------------------------------------------------------------
-    // Asks the front end to stop; OnQuit is broadcast by Shutdown.
+    // Asks the front end to stop; OnQuit is broadcast by Shutdown. A quit asked of the
+    // application (Application::Quit) counts for every world.
     void Quit() { m_QuitRequested = true; }
-    bool IsQuitRequested() const { return m_QuitRequested; }
+    bool IsQuitRequested() const { return m_QuitRequested || Application::IsQuitRequested(); }
     // Broadcasts OnQuit, then closes every scene (OnDisable and OnDestroy of every component).
     void Shutdown();
     void NotifyPause(bool paused);

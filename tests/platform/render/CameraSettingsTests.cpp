@@ -188,3 +188,35 @@ TEST_F(CameraSettingsTest, ViewPixelsReadWhenTheCameraHasDrawnShowItsPictureInMo
         Step(1);
     }
 }
+
+namespace
+{
+
+// Clearing the active render texture reaches its pixels on the GPU: read back through the
+// active target, they are the clear colour; the view is not touched.
+TEST_F(CameraSettingsTest, ClearingTheActiveRenderTextureFillsItsPixels)
+{
+    MakeDevice(kWidth, kHeight);
+    Camera* view = MakeCamera(Vec3(0.0f, 0.0f, -5.0f));
+    view->m_BackgroundColour = {0, 0, 1, 1};
+    Render();
+    auto* target = world.Assets().Create<RenderTexture>("target");
+    target->m_Width = 8;
+    target->m_Height = 4;
+    RenderTexture::SetActive(target);
+    RenderTexture::ClearActive(true, true, {0.0f, 1.0f, 0.0f, 1.0f});
+    Texture read;
+    read.m_Width = 8;
+    read.m_Height = 4;
+    ASSERT_TRUE(read.ReadPixels({0, 0, 8, 4}, 0, 0));
+    EXPECT_EQ(Difference(ToRgba(read.GetPixel(0, 0)), kGreen), 0);
+    EXPECT_EQ(Difference(ToRgba(read.GetPixel(7, 3)), kGreen), 0);
+    RenderTexture::SetActive(nullptr);
+    Texture shown;
+    shown.m_Width = 4;
+    shown.m_Height = 4;
+    ASSERT_TRUE(shown.ReadPixels({0, 0, 4, 4}, 0, 0));
+    EXPECT_EQ(Difference(ToRgba(shown.GetPixel(1, 1)), kBlue), 0);
+}
+
+} // namespace
