@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
@@ -65,43 +66,62 @@ SceneObject* EventSystem::FindHandler(SceneObject* start, PointerMessage message
 namespace
 {
 
-// A raycast target on `object`: an enabled image or label with m_RaycastTarget and a rectangle.
-const RectTransform* TargetRect(const SceneObject& object)
+// What the walks need of an object's components, found in one pass. The types are final, so a
+// type comparison stands in for a cast: the walks run for every pointer on every frame.
+struct UiParts
 {
-    const RectTransform* rect = nullptr;
-    bool target = false;
+    const RectTransform* rect = nullptr; // enabled
+    bool target = false;                 // an enabled image or label with m_RaycastTarget
+    const CanvasGroup* group = nullptr;  // the first enabled group
+    bool mask = false;                   // an enabled RectMask2D
+};
+
+UiParts Inspect(const SceneObject& object)
+{
+    UiParts parts;
     for (const auto& c : object.GetAllComponents())
     {
-        if (!c->IsActiveAndEnabled())
+        const SceneComponent& component = *c;
+        const std::type_info& type = typeid(component);
+        if (type == typeid(CanvasGroup))
+        {
+            if (!parts.group && component.IsEnabled())
+            {
+                parts.group = static_cast<const CanvasGroup*>(&component);
+            }
+            continue;
+        }
+        if (!component.IsActiveAndEnabled())
         {
             continue;
         }
-        if (const auto* r = dynamic_cast<const RectTransform*>(c.get()))
+        if (type == typeid(RectTransform))
         {
-            rect = r;
+            parts.rect = static_cast<const RectTransform*>(&component);
         }
-        else if (const auto* image = dynamic_cast<const Image*>(c.get()))
+        else if (type == typeid(Image))
         {
-            target = target || image->m_RaycastTarget;
+            parts.target = parts.target || static_cast<const Image&>(component).m_RaycastTarget;
         }
-        else if (const auto* text = dynamic_cast<const Text*>(c.get()))
+        else if (type == typeid(Text))
         {
-            target = target || text->m_RaycastTarget;
+            parts.target = parts.target || static_cast<const Text&>(component).m_RaycastTarget;
+        }
+        else if (type == typeid(RectMask2D))
+        {
+            parts.mask = true;
         }
     }
-    return target ? rect : nullptr;
+    return parts;
 }
 
-// Whether the object's canvas groups let pointers hit it and its children.
-bool GroupBlocks(const SceneObject& object, bool parentBlocks)
+// Whether the object's canvas group (if any) lets pointers hit it and its children.
+bool GroupBlocks(const UiParts& parts, bool parentBlocks)
 {
-    for (const auto& c : object.GetAllComponents())
+    if (const CanvasGroup* group = parts.group)
     {
-        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->IsEnabled())
-        {
-            return group->m_IgnoreParentGroups ? group->m_BlocksRaycasts
-                                               : parentBlocks && group->m_BlocksRaycasts;
-        }
+        return group->m_IgnoreParentGroups ? group->m_BlocksRaycasts
+                                           : parentBlocks && group->m_BlocksRaycasts;
     }
     return parentBlocks;
 }
@@ -114,34 +134,35 @@ bool HasRaycaster(const Canvas& canvas)
 
 // The screen rectangle of an element of a screen-space canvas, in pixels from the screen's
 // centre (where the renderer draws it).
-Rect ScreenRect(const SceneObject& object, const RectTransform& rect, const SceneObject& canvasObject)
+Rect ScreenRect(const SceneObject& object, const RectTransform& rect, const Vec3& canvasPosition)
 {
-    const Vec3 offset = object.GetPosition() - canvasObject.GetPosition();
+    const Vec3 offset = object.GetPosition() - canvasPosition;
     const Vec3 scale = object.GetLossyScale();
     const Rect r = rect.GetRect();
     return {offset.x + r.x * scale.x, offset.y + r.y * scale.y, r.width * scale.x, r.height * scale.y};
 }
 
-void WalkScreen(SceneObject& object, const SceneObject& canvasObject, const Vec2& point, bool blocks,
-                UiHit& hit)
+void WalkScreen(SceneObject& object, const Vec3& canvasPosition, const Vec2& point, bool blocks, UiHit& hit)
 {
     if (!object.IsActiveInHierarchy())
     {
         return;
     }
-    blocks = GroupBlocks(object, blocks);
-    if (blocks)
+    const UiParts parts = Inspect(object);
+    blocks = GroupBlocks(parts, blocks);
+    if (parts.mask && parts.rect && !ScreenRect(object, *parts.rect, canvasPosition).Contains(point))
     {
-        if (const RectTransform* rect = TargetRect(object);
-            rect && ScreenRect(object, *rect, canvasObject).Contains(point))
-        {
-            hit.object = &object; // later in the hierarchy draws on top
-            hit.worldPosition = Vec3(point, 0.0f);
-        }
+        return; // masked away: nothing below it is hit here
+    }
+    if (blocks && parts.target && parts.rect &&
+        ScreenRect(object, *parts.rect, canvasPosition).Contains(point))
+    {
+        hit.object = &object; // later in the hierarchy draws on top
+        hit.worldPosition = Vec3(point, 0.0f);
     }
     for (std::size_t i = 0; i < object.GetChildCount(); ++i)
     {
-        WalkScreen(*object.GetChild(i), canvasObject, point, blocks, hit);
+        WalkScreen(*object.GetChild(i), canvasPosition, point, blocks, hit);
     }
 }
 
@@ -172,12 +193,13 @@ void WalkWorld(SceneObject& object, const Ray& ray, float maxDistance, bool igno
     {
         return;
     }
-    blocks = GroupBlocks(object, blocks);
-    if (blocks)
+    const UiParts parts = Inspect(object);
+    blocks = GroupBlocks(parts, blocks);
+    if (blocks && parts.target)
     {
         Vec2 local{0.0f};
         float t = 0.0f;
-        if (const RectTransform* rect = TargetRect(object);
+        if (const RectTransform* rect = parts.rect;
             rect && !(ignoreReversed && glm::dot(ray.direction, object.GetForward()) < 0.0f) &&
             IntersectPlane(object, ray.origin, ray.direction, local, t) && rect->GetRect().Contains(local))
         {
@@ -214,7 +236,7 @@ UiHit UiRaycast::Screen(const Vec2& position)
             continue;
         }
         UiHit hit;
-        WalkScreen(canvas->GetObject(), canvas->GetObject(), point, true, hit);
+        WalkScreen(canvas->GetObject(), canvas->GetObject().GetPosition(), point, true, hit);
         if (hit)
         {
             best = hit;
