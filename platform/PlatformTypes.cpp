@@ -16,7 +16,9 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ColourBlock.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/WidgetStyles.h"
 #include "platform/ui/Widgets.h"
 
@@ -46,7 +48,13 @@ void RegisterPlatformTypes()
     CanvasGroup::Describe(registry);
     Image::Describe(registry);
     Text::Describe(registry);
+    Selectable::Describe(registry);
     Button::Describe(registry);
+    EventTrigger::Describe(registry);
+    InputField::Describe(registry);
+    Scrollbar::Describe(registry);
+    ScrollRect::Describe(registry);
+    VerticalLayoutGroup::Describe(registry);
     Texture::Describe(registry);
     Font::Describe(registry);
     ColourBlock::Describe(registry);
@@ -54,6 +62,7 @@ void RegisterPlatformTypes()
     RectTransform::Describe(registry);
     Canvas::Describe(registry);
     GraphicRaycaster::Describe(registry);
+    CanvasScaler::Describe(registry);
     EventSystem::Describe(registry);
     StandaloneInputModule::Describe(registry);
     Renderer::Describe(registry);

@@ -10,7 +10,7 @@
 
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
-#include "app/window/ConsoleTyping.h"
+#include "framework/debug/DebugConsole.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
@@ -68,6 +68,13 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
     }
 }
 
+// The debug console's panel is open: the keyboard is its command line's.
+bool ConsoleIsOpen()
+{
+    const Corvane::DebugConsole::DebugConsole* console = Corvane::DebugConsole::DebugConsole::s_Instance.Get();
+    return console && console->IsActiveAndEnabled() && console->m_IsPanelOpen;
+}
+
 // The window's keys and mouse, as the world's input reads them each frame.
 class WindowInput final : public Platform::InputSource
 {
@@ -79,10 +86,16 @@ public:
         state.released = m_Released;
         state.mouseDelta = m_MouseDelta;
         state.mousePosition = m_MousePosition;
+        state.mouseScroll = m_MouseScroll;
+        state.text += m_Text;
         m_Pressed.reset();
         m_Released.reset();
         m_MouseDelta = Platform::Vec2(0.0f);
+        m_MouseScroll = Platform::Vec2(0.0f);
+        m_Text.clear();
     }
+    void Scroll(float dx, float dy) { m_MouseScroll += Platform::Vec2(dx, dy); }
+    void Type(const char* utf8) { m_Text += utf8; }
 
     void SetKey(Platform::KeyCode key, bool down)
     {
@@ -109,6 +122,8 @@ private:
     Platform::InputState::Keys m_Released;
     Platform::Vec2 m_MouseDelta{0.0f};
     Platform::Vec2 m_MousePosition{0.0f};
+    Platform::Vec2 m_MouseScroll{0.0f};
+    std::string m_Text; // typed since the last poll
 };
 
 struct SdlSession
@@ -265,7 +280,17 @@ public:
                 OnKey(event.key);
                 break;
             case SDL_TEXTINPUT:
-                ConsoleTyping::Type(event.text.text);
+                m_Input.Type(event.text.text);
+                break;
+            case SDL_MOUSEWHEEL:
+                m_Input.Scroll(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                {
+                    m_Input.SetKey(Platform::KeyCode::Mouse0, event.type == SDL_MOUSEBUTTONDOWN);
+                }
                 break;
             case SDL_MOUSEMOTION:
                 m_Input.MoveMouse(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
@@ -294,18 +319,11 @@ private:
         {
             m_Input.SetKey(code, down);
         }
-        if (ConsoleTyping::IsConsoleOpen())
+        if (ConsoleIsOpen())
         {
-            // The console's command line has the keyboard: no turning, no view keys.
+            // The console's command line has the keyboard (its text arrives as typed text): no
+            // turning, no view keys.
             m_Up = m_Down = m_Left = m_Right = 0.0f;
-            if (down && key.repeat == 0 && code == Platform::KeyCode::Return)
-            {
-                ConsoleTyping::Submit();
-            }
-            else if (down && code == Platform::KeyCode::Backspace)
-            {
-                ConsoleTyping::Backspace();
-            }
             return;
         }
         switch (code)

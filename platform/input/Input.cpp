@@ -15,6 +15,14 @@ public:
 void ScriptedInput::Poll(std::uint64_t frame, InputState& state)
 {
     state.mouseDelta = Vec2(0.0f);
+    if (auto scroll = m_Scrolls.find(frame); scroll != m_Scrolls.end())
+    {
+        state.mouseScroll = scroll->second;
+    }
+    if (auto typed = m_Texts.find(frame); typed != m_Texts.end())
+    {
+        state.text += typed->second;
+    }
     auto it = m_Events.find(frame);
     if (it == m_Events.end())
     {
@@ -22,7 +30,11 @@ void ScriptedInput::Poll(std::uint64_t frame, InputState& state)
     }
     for (const Event& e : it->second)
     {
-        if (e.key == KeyCode::None)
+        if (e.key == KeyCode::None && e.down)
+        {
+            state.mousePosition = e.mouse;
+        }
+        else if (e.key == KeyCode::None)
         {
             state.mouseDelta += e.mouse;
             state.mousePosition += e.mouse;
@@ -73,6 +85,8 @@ void Input::BeginFrame(std::uint64_t frame)
     m_Previous = m_Current;
     m_Current.pressed.reset();
     m_Current.released.reset();
+    m_Current.mouseScroll = Vec2(0.0f);
+    m_Current.text.clear();
     m_Source->Poll(frame, m_Current);
 }
 

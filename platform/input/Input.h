@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,7 +103,11 @@ struct InputState
     Keys pressed;
     Keys released;
     Vec2 mouseDelta{0.0f};
-    Vec2 mousePosition{0.0f};
+    Vec2 mousePosition{0.0f}; // window pixels, origin at the top left
+    Vec2 mouseScroll{0.0f};   // wheel motion of the frame (+y away from the user)
+    // Characters typed during the frame (UTF-8), as the keyboard's layout makes them. Cleared
+    // by Input before each poll.
+    std::string text;
 };
 
 class InputSource
@@ -129,6 +134,14 @@ public:
     {
         m_Events[frame].push_back({KeyCode::None, false, delta});
     }
+    // Puts the mouse at `position` (window pixels, origin top left) on `frame`.
+    void SetMousePosition(std::uint64_t frame, Vec2 position)
+    {
+        m_Events[frame].push_back({KeyCode::None, true, position});
+    }
+    void ScrollMouse(std::uint64_t frame, Vec2 scroll) { m_Scrolls[frame] += scroll; }
+    // Types `utf8` on `frame`, as text entry reports it (no key presses).
+    void TypeText(std::uint64_t frame, const std::string& utf8) { m_Texts[frame] += utf8; }
     void Poll(std::uint64_t frame, InputState& state) override;
 
 private:
@@ -139,6 +152,8 @@ private:
         Vec2 mouse;
     };
     std::map<std::uint64_t, std::vector<Event>> m_Events;
+    std::map<std::uint64_t, Vec2> m_Scrolls;
+    std::map<std::uint64_t, std::string> m_Texts;
 };
 
 class Input
@@ -164,6 +179,9 @@ public:
     // "Mouse X" and "Mouse Y": the mouse motion of this frame; 0 for other names.
     float GetAxis(std::string_view name) const;
     Vec2 GetMousePosition() const { return m_Current.mousePosition; }
+    Vec2 GetMouseScrollDelta() const { return m_Current.mouseScroll; }
+    // The characters typed this frame (UTF-8).
+    const std::string& GetInputString() const { return m_Current.text; }
 
     bool IsCursorLocked() const { return m_CursorLocked; }
     void SetCursorLocked(bool locked) { m_CursorLocked = locked; }

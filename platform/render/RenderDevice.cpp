@@ -12,6 +12,7 @@
 
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Utf16.h"
 #include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
@@ -27,6 +28,8 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Widgets.h"
 
 #ifndef TRUSS_DEFAULT_FONT_FILE
@@ -661,8 +664,11 @@ struct RenderDevice::Impl
                 if (overlay)
                 {
                     // Pixels from the view centre: the offset from the canvas object, unscaled.
+                    // The object's scale (a canvas scaler's factor) sizes the element.
                     const Vec3 offset = object.GetPosition() - canvasObject->GetPosition();
-                    item.model = glm::translate(glm::mat4(1.0f), Vec3(offset.x, offset.y, 0.0f));
+                    const Vec3 scale = object.GetLossyScale();
+                    item.model = glm::scale(glm::translate(glm::mat4(1.0f), Vec3(offset.x, offset.y, 0.0f)),
+                                            Vec3(scale.x, scale.y, 1.0f));
                     item.sortingOrder = canvas->m_SortingOrder;
                     overlayUi.push_back(item);
                 }
@@ -946,12 +952,12 @@ struct RenderDevice::Impl
         if (item.kind == UiKind::Image)
         {
             const auto& image = static_cast<const Image&>(*item.component);
-            Colour colour = image.GetColour();
+            Colour colour = image.GetDrawnColour();
             colour.a *= item.alpha;
             GLuint texture = white;
             Vec2 uvMin(0.0f);
             Vec2 uvMax(1.0f);
-            if (const Sprite* sprite = image.GetSprite())
+            if (const Sprite* sprite = image.GetActiveSprite())
             {
                 std::int32_t w = 0;
                 std::int32_t h = 0;
@@ -985,14 +991,13 @@ struct RenderDevice::Impl
 
     void EmitText(const Text& text, const UiItem& item, bool overlay, const Vec2& viewSize)
     {
-        const std::string& s = text.GetText();
+        const std::string_view s = text.GetText();
         if (s.empty() || !font)
         {
             return;
         }
-        Colour colour = text.m_Colour;
-        colour.a *= item.alpha;
         const float size = text.m_FontSize;
+        const bool rich = text.m_RichText;
         const float lineHeight = font->GetLineHeight() * size;
         std::size_t lines = 1;
         for (char ch : s)
@@ -1022,35 +1027,73 @@ struct RenderDevice::Impl
             top = box.y + blockHeight;
             break;
         }
+        // The style at the start of each line carries over from the line before.
+        RichTextStyle style(text.m_Colour, size);
         std::size_t at = 0;
         float baseline = top - font->GetAscent() * size;
         while (at <= s.size())
         {
-            const std::string_view line = std::string_view(s).substr(at);
-            const float width = font->MeasureLine(line) * size;
+            // The line's width, tags skipped, each glyph at the size its tags give it.
+            float width = 0.0f;
+            {
+                RichTextStyle measure = style;
+                RichTag tag;
+                for (std::size_t i = at; i < s.size();)
+                {
+                    if (rich && s[i] == '<' && ParseRichTag(s, i, tag))
+                    {
+                        measure.Apply(tag);
+                        i += tag.length;
+                        continue;
+                    }
+                    const char32_t cp = detail::NextCodePoint(s, i);
+                    if (cp == U'\n')
+                    {
+                        break;
+                    }
+                    width += font->GetGlyph(cp).advance * measure.GetSize();
+                }
+            }
             float pen = column == 0
                             ? box.x
                             : (column == 1 ? box.x + box.width * 0.5f - width * 0.5f : box.XMax() - width);
             std::size_t i = at;
             bool newline = false;
+            RichTag tag;
             while (i < s.size())
             {
+                if (rich && s[i] == '<' && ParseRichTag(s, i, tag))
+                {
+                    style.Apply(tag);
+                    i += tag.length;
+                    continue;
+                }
                 const char32_t cp = detail::NextCodePoint(s, i);
                 if (cp == U'\n')
                 {
                     newline = true;
                     break;
                 }
+                const float glyphSize = style.GetSize();
+                Colour colour = style.GetColour();
+                colour.a *= item.alpha;
                 const FontAtlas::Glyph& g = font->GetGlyph(cp);
                 if (g.max.x > g.min.x)
                 {
-                    const Rect r{pen + g.min.x * size, baseline + g.min.y * size, (g.max.x - g.min.x) * size,
-                                 (g.max.y - g.min.y) * size};
+                    const Rect r{pen + g.min.x * glyphSize, baseline + g.min.y * glyphSize,
+                                 (g.max.x - g.min.x) * glyphSize, (g.max.y - g.min.y) * glyphSize};
                     // The bitmap's v grows downwards: the quad's bottom takes uvMax.y.
                     Quad(fontTexture, item.model, r, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, colour,
                          1.0f, 2.0f);
+                    if (style.IsBold())
+                    {
+                        // Bold: the glyph again, a twentieth of an em to the right.
+                        const Rect shifted{r.x + glyphSize * 0.05f, r.y, r.width, r.height};
+                        Quad(fontTexture, item.model, shifted, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y},
+                             colour, 1.0f, 2.0f);
+                    }
                 }
-                pen += g.advance * size;
+                pen += g.advance * glyphSize;
             }
             if (!newline)
             {
@@ -1293,6 +1336,13 @@ void RenderDevice::MakeActive()
     Texture::SetPixelReader(
         [](const Rect& source, Texture& into, std::int32_t destX, std::int32_t destY)
         { return s_Active && s_Active->CopyPixels(RenderTexture::GetActive(), source, into, destX, destY); });
+    // Widgets that place things by their text (an input field's caret) measure with this font.
+    SetLineMeasure(
+        [](std::string_view utf8)
+        {
+            const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
+            return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
+        });
 }
 
 void RenderDevice::Deactivate()
@@ -1303,6 +1353,7 @@ void RenderDevice::Deactivate()
     }
     s_Active = nullptr;
     Texture::SetPixelReader(nullptr);
+    SetLineMeasure(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)

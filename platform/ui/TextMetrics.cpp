@@ -27,3 +27,27 @@ Vec2 MeasureText(std::string_view utf8, float fontSize)
 }
 
 } // namespace Platform
+
+namespace Platform
+{
+
+namespace
+{
+LineMeasure s_LineMeasure = nullptr;
+} // namespace
+
+float MeasureLineWidth(std::string_view utf8, float fontSize)
+{
+    if (s_LineMeasure)
+    {
+        return s_LineMeasure(utf8) * fontSize;
+    }
+    return static_cast<float>(Utf16Length(utf8)) * 0.5f * fontSize;
+}
+
+void SetLineMeasure(LineMeasure measure)
+{
+    s_LineMeasure = measure;
+}
+
+} // namespace Platform

@@ -1,5 +1,7 @@
 #pragma once
-// User-interface basics: canvas groups, images, text labels and buttons.
+// User-interface basics: canvas groups, images, text labels, the selectable base of the
+// controls, and buttons. Toggles, sliders, scrollbars and drop-downs are in Controls.h, the
+// text input field in InputField.h, the scroll view in ScrollRect.h.
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/ui/ColourBlock.h"
+#include "platform/ui/PointerEvents.h"
 #include "platform/ui/WidgetStyles.h"
 
 namespace Platform
@@ -60,11 +63,22 @@ public:
     Ref<Sprite> m_Sprite;
     float m_FillAmount = 1.0f; // 0..1; values outside are clamped when set and when read
     ImageType m_Type = ImageType::Simple;
+    bool m_RaycastTarget = true; // pointers can hit it
+    // Run-time: a sprite shown instead of m_Sprite (a sprite-swap control's state sprite), and
+    // a tint multiplied with m_Colour (a colour-tint control's state colour).
+    Ref<Sprite> m_OverrideSprite;
+    Colour m_TintColour;
 
     void SetColour(const Colour& colour) { m_Colour = colour; }
     const Colour& GetColour() const { return m_Colour; }
     void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
     Sprite* GetSprite() const { return m_Sprite.Get(); }
+    void SetOverrideSprite(Sprite* sprite) { m_OverrideSprite = sprite; }
+    // The sprite drawn: the override sprite when there is one, else m_Sprite.
+    Sprite* GetActiveSprite() const { return m_OverrideSprite ? m_OverrideSprite.Get() : m_Sprite.Get(); }
+    // m_Colour times the tint: the colour drawn (before canvas groups).
+    Colour GetDrawnColour() const;
+    void SetRaycastTarget(bool target) { m_RaycastTarget = target; }
     void SetFillAmount(float amount);
     float GetFillAmount() const
     {
@@ -82,50 +96,116 @@ public:
     float m_FontSize = 14.0f;
     Ref<Font> m_Font; // none: the built-in font
     TextAnchor m_Alignment = TextAnchor::UpperLeft;
+    // The text's colour tags (<color=#RRGGBB>..</color> and the others of RichText.h) change
+    // the colour of the text they enclose and are not shown; off, they show as written.
+    bool m_RichText = true;
+    bool m_RaycastTarget = true; // pointers can hit it
 
     void SetText(const std::string& text) { m_Text = text; }
     const std::string& GetText() const { return m_Text; }
     void SetColour(const Colour& colour) { m_Colour = colour; }
+    // The text as shown: without its tags when m_RichText is set.
+    std::string GetShownText() const;
 };
 
-// What the user-interface input passes with a pointer notification.
-struct BaseEventData
+// The state a control shows.
+enum class SelectionState : std::int32_t
 {
-    bool used = false; // set by a handler that consumed the event
+    Normal,
+    Highlighted, // the pointer is over it
+    Pressed,     // the pointer went down on it and is held
+    Selected,    // it is the dispatcher's selection
+    Disabled,    // not interactable
 };
 
-struct PointerEventData : BaseEventData
-{
-    Vec2 position{0.0f}; // screen position of the pointer
-    int pointerId = 0;
-};
-
-class Button : public SceneComponent
+// The base of the controls: interaction flag, state, and the state transition shown on its
+// target image (a colour tint, or a sprite swap through the image's override sprite).
+class Selectable : public SceneComponent, public PointerHandler
 {
 public:
     static void Describe(TypeRegistry& registry);
 
     bool m_Interactable = true;
-    EventHook<> m_OnClick;
     ButtonTransition m_Transition = ButtonTransition::ColourTint;
     ColourBlock m_Colours;
     SpriteState m_SpriteState;  // used by ButtonTransition::SpriteSwap
     Ref<Image> m_TargetGraphic; // the image that shows the state
 
-    // A pointer click: raises m_OnClick when IsInteractable().
-    void Click();
     // Interactable itself, enabled and active, and every canvas group over it lets it interact.
     bool IsInteractable() const;
-    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    void SetInteractable(bool interactable);
+    bool IsPressed() const { return m_Pressed && IsInteractable(); }
+    bool IsHighlighted() const { return m_Hovered; }
+    // The state shown now: disabled, pressed, selected, highlighted or normal, in that order.
+    SelectionState GetCurrentState() const;
+    // Makes this control the dispatcher's selection.
+    void Select();
 
-    // The pointer went down on / up from the button (the user-interface input calls these).
-    // The button shows as pressed between the two while it is interactable.
-    virtual void OnPointerDown(const PointerEventData& eventData);
-    virtual void OnPointerUp(const PointerEventData& eventData);
-    bool IsPressed() const { return m_Pressed; }
+    std::uint32_t HandledMessages() const override;
+    void OnPointerEnter(const PointerEventData& eventData) override;
+    void OnPointerExit(const PointerEventData& eventData) override;
+    void OnPointerDown(const PointerEventData& eventData) override;
+    void OnPointerUp(const PointerEventData& eventData) override;
+    void OnSelect(const BaseEventData& eventData) override;
+    void OnDeselect(const BaseEventData& eventData) override;
+
+protected:
+    void OnEnable() override { ShowState(); }
+    void OnDisable() override;
+    // Puts the current state on the target image.
+    void ShowState();
+    bool IsSelected() const { return m_Selected; }
 
 private:
     bool m_Pressed = false;
+    bool m_Hovered = false;
+    bool m_Selected = false;
+};
+
+class Button : public Selectable
+{
+public:
+    static void Describe(TypeRegistry& registry);
+
+    EventHook<> m_OnClick;
+
+    // A click: raises m_OnClick when IsInteractable().
+    void Click();
+
+    std::uint32_t HandledMessages() const override
+    {
+        return Selectable::HandledMessages() | kPointerClick | kSubmit;
+    }
+    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnSubmit(const BaseEventData& eventData) override;
+};
+
+// Authored hooks for the pointer messages that reach its object: a way to bind a scene's
+// wiring to a control's pointer-down or pointer-up report.
+class EventTrigger final : public SceneComponent, public PointerHandler
+{
+public:
+    static void Describe(TypeRegistry& registry);
+
+    EventHook<> m_OnPointerEnter;
+    EventHook<> m_OnPointerExit;
+    EventHook<> m_OnPointerDown;
+    EventHook<> m_OnPointerUp;
+    EventHook<> m_OnPointerClick;
+    EventHook<> m_OnSelect;
+    EventHook<> m_OnDeselect;
+    // Run-time: called with the event data, after the authored hooks.
+    EventHook<const PointerEventData&> m_OnPointerDownData;
+    EventHook<const PointerEventData&> m_OnPointerUpData;
+
+    std::uint32_t HandledMessages() const override;
+    void OnPointerEnter(const PointerEventData& eventData) override;
+    void OnPointerExit(const PointerEventData& eventData) override;
+    void OnPointerDown(const PointerEventData& eventData) override;
+    void OnPointerUp(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnSelect(const BaseEventData& eventData) override;
+    void OnDeselect(const BaseEventData& eventData) override;
 };
 
 } // namespace Platform
