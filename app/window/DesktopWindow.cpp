@@ -71,7 +71,8 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
 // The debug console's panel is open: the keyboard is its command line's.
 bool ConsoleIsOpen()
 {
-    const Corvane::DebugConsole::DebugConsole* console = Corvane::DebugConsole::DebugConsole::s_Instance.Get();
+    const Corvane::DebugConsole::DebugConsole* console =
+        Corvane::DebugConsole::DebugConsole::s_Instance.Get();
     return console && console->IsActiveAndEnabled() && console->m_IsPanelOpen;
 }
 
