@@ -9,11 +9,14 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/CollectorOptions.h"
 #include "app/ContentCheck.h"
 #include "app/HeadTrack.h"
+#include "app/InspectCommand.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/Pictures.h"
+#include "app/ReportCommand.h"
 #include "app/ServeCommand.h"
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
@@ -196,6 +199,8 @@ int RunApp(int argc, char** argv)
     app.add_flag("--json", lesson.json, "Print the results as JSON");
     app.add_option("--data-dir", lesson.dataDir,
                    "Folder of the save file (default: " + Platform::Files::GetPersistentDataPath() + ")");
+    CollectorOptions collector;
+    AddCollectorOptions(app, collector);
     // Diagnostics: the start-up's frames and wall time, on stderr.
     app.add_flag("--boot-stats", lesson.bootStats)->group("");
 
@@ -226,10 +231,13 @@ int RunApp(int argc, char** argv)
     windowCommand->add_option("--size", windowSize, "Window size WxH (default 1280x720)");
     windowCommand->add_flag("--stereo", window.stereo, "Start in the stereo view (F5 toggles it)");
     windowCommand->add_option("--data-dir", window.dataDir, "Folder of the save file");
-    // For tests: quit after N frames, press the screenshot key on frame K, resize on frame 10, type a
-    // console line.
+    // For tests: quit after N frames, press the screenshot key (or the fly camera's) on frame K,
+    // resize on frame 10, type a console line.
     windowCommand->add_option("--frames", window.frames)->group("")->check(CLI::PositiveNumber);
     windowCommand->add_option("--screenshot-at", window.screenshotAt)
+        ->group("")
+        ->check(CLI::NonNegativeNumber);
+    windowCommand->add_option("--fly-camera-at", window.flyCameraAt)
         ->group("")
         ->check(CLI::NonNegativeNumber);
     std::string windowResize;
@@ -239,6 +247,8 @@ int RunApp(int argc, char** argv)
     CLI::App* schema =
         app.add_subcommand("schema", "Print a JSON Schema of scene and asset files, for editors");
     const ServeCommand serve(app);
+    const InspectCommand inspect(app);
+    const ReportCommand report(app);
 
     try
     {
@@ -252,10 +262,19 @@ int RunApp(int argc, char** argv)
     {
         return Validate(files, contentDir, std::cout, std::cerr);
     }
+    if (report.Parsed())
+    {
+        return report.Run(std::cout, std::cerr);
+    }
     if (serve.Parsed())
     {
         return serve.Run(std::cout, std::cerr);
     }
+    if (inspect.Parsed())
+    {
+        return inspect.Run(std::cout, std::cerr);
+    }
+    const CollectorRun collectorRun(collector, std::cerr);
     try
     {
         if (renderCommand->parsed())

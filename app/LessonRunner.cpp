@@ -238,9 +238,16 @@ bool LessonRunner::LoseLessonIfGone()
     return true;
 }
 
+// Lines of the analytics sender: a collector that cannot be reached is not the lesson's failure
+// (the front end shows them when the run names a collector).
+static bool IsAnalyticsLine(const Platform::LogLine& line)
+{
+    return line.text.starts_with("<GoogleAnalytics> ");
+}
+
 void LessonRunner::OnBootLogLine(const Platform::LogLine& line)
 {
-    if (m_DiagnosticOut && line.level != Platform::LogLevel::Info)
+    if (m_DiagnosticOut && line.level != Platform::LogLevel::Info && !IsAnalyticsLine(line))
     {
         if (m_ProgressOut && m_ProgressShown >= 0)
         {
@@ -253,8 +260,9 @@ void LessonRunner::OnBootLogLine(const Platform::LogLine& line)
 
 void LessonRunner::OnLogLine(const Platform::LogLine& line)
 {
-    if (line.level == Platform::LogLevel::Error || line.level == Platform::LogLevel::Exception ||
-        line.level == Platform::LogLevel::Assert)
+    if ((line.level == Platform::LogLevel::Error || line.level == Platform::LogLevel::Exception ||
+         line.level == Platform::LogLevel::Assert) &&
+        !IsAnalyticsLine(line))
     {
         m_Errors.emplace_back(line.text);
     }

@@ -14,6 +14,7 @@
 
 #include "app/server/Addresses.h"
 #include "app/server/Certificate.h"
+#include "app/server/Database.h"
 #include "app/server/TrainerServer.h"
 #include "platform/io/Files.h"
 
@@ -74,6 +75,25 @@ ServeCommand::ServeCommand(CLI::App& app)
                               Platform::Files::GetPersistentDataPath() + ")");
     m_Command->add_option("--web", m_Options.webDir,
                           "Folder of the web build (default: " + DefaultWebFolder().string() + ")");
+    AddDatabaseOption(*m_Command, m_Options.database, "Keep results and analytics hits in PostgreSQL");
+}
+
+CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database, const std::string& purpose)
+{
+    return command
+        .add_option("--database", database,
+                    purpose +
+                        " (postgresql://USER@HOST:PORT/DATABASE; the password from PGPASSWORD or ~/.pgpass) "
+                        "instead of results.db in the data folder")
+        ->check(CLI::Validator(
+            [](const std::string& text)
+            {
+                return Server::Database::IsPostgresAddress(text)
+                           ? std::string()
+                           : std::string("--database takes a PostgreSQL address (postgresql://...); the "
+                                         "SQLite file is results.db in the data folder");
+            },
+            "URL"));
 }
 
 bool ServeCommand::Parsed() const
@@ -130,7 +150,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
         server.bind = options.bind;
         server.port = options.port;
         server.webFolder = web;
-        server.database = data / "results.db";
+        server.database = options.database.empty() ? (data / "results.db").string() : options.database;
         std::mutex logMutex;
         server.log = [&](const std::string& line)
         {
@@ -166,8 +186,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
             addresses.push_back("127.0.0.1");
             banner << "No network address found: phones cannot reach this machine, only its own browser.\n";
         }
-        banner << "Serving " << web.string() << " over HTTPS; results are kept in "
-               << server.database.string() << "\n";
+        banner << "Serving " << web.string() << " over HTTPS; results and analytics hits are kept in "
+               << trainer.GetDatabase().GetName() << "\n";
         banner << "Certificate " << server.certificate.certificate << ", valid until " << info.expires
                << ", SHA-256 " << info.fingerprint << "\n";
         banner << "Open on the phone (on the same network; accept the certificate warning once):\n";
@@ -177,6 +197,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
         }
         banner << Server::DrawQrCode(Url(addresses.front(), trainer.GetPort()), ::isatty(STDOUT_FILENO) == 1);
         banner << "Trainer's page: " << Url(addresses.front(), trainer.GetPort()) << "trainer\n";
+        banner << "Analytics hits: " << Url(addresses.front(), trainer.GetPort()) << "collect\n";
         banner << "Press Ctrl+C to stop.\n";
 
         {

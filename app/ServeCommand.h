@@ -1,6 +1,7 @@
 #pragma once
 // `truss-trainer serve`: the web build for phones over HTTPS on the local network, the results
-// boards they post, and the trainer's page (app/server/TrainerServer.h).
+// boards they post, the lesson's analytics hits, and the trainer's page
+// (app/server/TrainerServer.h).
 
 #include <iosfwd>
 #include <string>
@@ -8,7 +9,8 @@
 namespace CLI
 {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace TrussTrainer
 {
@@ -19,8 +21,9 @@ struct ServeOptions
     std::string bind = "0.0.0.0"; // every interface
     std::string certificate;      // PEM files given on the command line; both or neither
     std::string key;
-    std::string dataDir; // the results database and the self-signed certificate; empty: the user's
-    std::string webDir;  // the web build; empty: the folder "web" beside the executable
+    std::string dataDir;  // the results database and the self-signed certificate; empty: the user's
+    std::string webDir;   // the web build; empty: the folder "web" beside the executable
+    std::string database; // a PostgreSQL address; empty: results.db in the data folder
 };
 
 // The "serve" subcommand of `app`, with its options.
@@ -36,6 +39,10 @@ private:
     CLI::App* m_Command = nullptr;
     ServeOptions m_Options;
 };
+
+// Adds "--database URL" to `command`: a PostgreSQL address instead of the SQLite file, with
+// `purpose` ("Keep results ... in PostgreSQL") as the start of its help.
+CLI::Option* AddDatabaseOption(CLI::App& command, std::string& database, const std::string& purpose);
 
 // Serves with `options` until SIGINT or SIGTERM. Prints the addresses to open and a QR code of
 // the first on `out`, one line per stored board or refused request while it runs, and returns 0

@@ -3,7 +3,10 @@
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/DropdownSelectionListener.h"
 #include "lesson/FadeMaterial.h"
+#include "lesson/IntroductionVideo.h"
+#include "lesson/LessonAnalytics.h"
 #include "lesson/LessonCommands.h"
+#include "lesson/LessonSounds.h"
 #include "lesson/LookAtCamera.h"
 #include "lesson/PracticeHelper.h"
 #include "lesson/SelectionController.h"
@@ -40,4 +43,7 @@ void RegisterLessonTypes()
     LookAtCamera::Describe(registry);
     PracticeHelper::Describe(registry);
     LessonCommands::Describe(registry);
+    LessonAnalytics::Describe(registry);
+    LessonSounds::Describe(registry);
+    IntroductionVideo::Describe(registry);
 }

@@ -5,6 +5,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/image/Texture.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -16,11 +19,13 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ColourBlock.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/WidgetStyles.h"
 #include "platform/ui/Widgets.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace Platform
 {
@@ -28,6 +33,7 @@ namespace Platform
 void RegisterPlatformTypes()
 {
     World::SetRenderStep(&Camera::RenderAll);
+    World::SetPhysicsStep(&PhysicsWorld::Step);
 
     // Each class describes itself beside its definition. Bases come before the types derived
     // from them, and this order is the order of the file schema.
@@ -44,6 +50,10 @@ void RegisterPlatformTypes()
     Collider::Describe(registry);
     BoxCollider::Describe(registry);
     SphereCollider::Describe(registry);
+    Rigidbody::Describe(registry);
+    Collider2D::Describe(registry);
+    BoxCollider2D::Describe(registry);
+    CircleCollider2D::Describe(registry);
     Sprite::Describe(registry);
     CanvasGroup::Describe(registry);
     Image::Describe(registry);
@@ -52,8 +62,14 @@ void RegisterPlatformTypes()
     Button::Describe(registry);
     EventTrigger::Describe(registry);
     InputField::Describe(registry);
+    Toggle::Describe(registry);
+    Slider::Describe(registry);
+    DropdownOption::Describe(registry);
+    Dropdown::Describe(registry);
+    DropdownItem::Describe(registry);
     Scrollbar::Describe(registry);
     ScrollRect::Describe(registry);
+    RectMask2D::Describe(registry);
     VerticalLayoutGroup::Describe(registry);
     Texture::Describe(registry);
     Font::Describe(registry);
@@ -70,13 +86,19 @@ void RegisterPlatformTypes()
     AnimationClip::Describe(registry);
     AnimationState::Describe(registry);
     Animation::Describe(registry);
+    StateMachineBehaviour::Describe(registry);
+    AnimatorState::Describe(registry);
     RuntimeAnimatorController::Describe(registry);
     AnimatorController::Describe(registry);
     AnimationClipPair::Describe(registry);
     AnimatorOverrideController::Describe(registry);
     Animator::Describe(registry);
     AudioClip::Describe(registry);
+    AudioMixerGroup::Describe(registry);
     AudioSource::Describe(registry);
+    AudioListener::Describe(registry);
+    VideoClip::Describe(registry);
+    VideoPlayer::Describe(registry);
 }
 
 } // namespace Platform

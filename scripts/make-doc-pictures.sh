@@ -25,6 +25,8 @@ for shot in "${shots[@]}"; do
 done
 "$exe" --data-dir "$data" render --at 16.5 --stereo --size 960x400 --out "$out/stereo.png" >/dev/null
 "$exe" --data-dir "$data" --board-png "$out/board.png" >/dev/null
+# The widgets and a popup: drawn (and checked) by their picture tests.
+TRUSS_UI_PICTURES="$out" "$(dirname "$exe")/framework_tests" --gtest_filter='UiPictures.*' >/dev/null
 # The debug console over the lesson and the example on-screen keyboard (from their picture tests).
 TRUSS_DOC_PICTURES="$out" "$root/build/app_tests" \
   --gtest_filter='ConsolePictures.*:KeyboardPictureTest.*' >/dev/null

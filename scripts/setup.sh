@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Does nothing when they are all present. Runs apt-get as root, through sudo otherwise.
 # With --web it also sets up the browser build and its tests: emscripten, chromium, Debian's
-# zlib and libzip source packages (into a cache folder outside the checkout, for emcc) and the
+# zlib, libzip and re2 source packages (into a cache folder outside the checkout, for emcc) and the
 # browser tests' npm packages. Messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +12,11 @@ packages=(
   nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libsdl2-dev xvfb xauth
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libcurl4-openssl-dev
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
+  libre2-dev clang-14 libclang-rt-14-dev
+  libpq-dev postgresql
+  libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 web=0
 case "${1:-}" in
@@ -22,7 +25,7 @@ case "${1:-}" in
   *) echo "setup: unknown option $1 (the only one is --web)" >&2; exit 2 ;;
 esac
 if [ "$web" = 1 ]; then
-  packages+=(emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2)
+  packages+=(emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2 unicode-data)
   # npm comes with some Node.js builds; Debian's own is needed only where there is none.
   if ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)
@@ -56,7 +59,8 @@ fi
 # Sources of the C libraries the browser build compiles with emcc (emscripten's ports cannot
 # be fetched). Only the main suite has a reachable source pool.
 web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
-if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/libzip-*/lib/zip.h" >/dev/null; then
+if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/libzip-*/lib/zip.h" >/dev/null ||
+  ! compgen -G "$web_cache/src/re2-*/re2/re2.h" >/dev/null; then
   src_list=/etc/apt/sources.list.d/truss-trainer-sources.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
     echo "setup: adding Debian's source packages (bookworm main) to apt" >&2
@@ -64,11 +68,11 @@ if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_
       'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${as_root[@]}" tee "$src_list" >/dev/null
     "${as_root[@]}" apt-get update -qq
   fi
-  echo "setup: fetching the zlib and libzip sources into $web_cache/src" >&2
+  echo "setup: fetching the zlib, libzip and re2 sources into $web_cache/src" >&2
   rm -rf "$web_cache/src.part"
   mkdir -p "$web_cache/src.part"
-  (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm libzip/bookworm >/dev/null 2>&1) || {
-    echo "setup: apt-get source zlib/bookworm libzip/bookworm failed" >&2
+  (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm libzip/bookworm re2/bookworm >/dev/null 2>&1) || {
+    echo "setup: apt-get source zlib/bookworm libzip/bookworm re2/bookworm failed" >&2
     exit 1
   }
   rm -rf "$web_cache/src"

@@ -4,9 +4,10 @@
 # page into build/web-bench/. Installs what it needs first. TRUSS_BUILD_DIR names another
 # build folder than build/.
 #
-# zlib and libzip (the content bundles are zip archives) are compiled with emcc from Debian's
-# source packages, which `scripts/setup.sh --web` fetches into a cache folder; the compiled libraries
-# are kept there too, so only the first build pays for them.
+# zlib and libzip (the content bundles are zip archives) and re2 (the JSON helpers' regular
+# expressions) are compiled with emcc from Debian's source packages, which
+# `scripts/setup.sh --web` fetches into a cache folder; the compiled libraries are kept there
+# too, so only the first build pays for them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --web
@@ -21,6 +22,7 @@ emulator="$(command -v node);--no-experimental-fetch"
 web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
 zlib_src=$(compgen -G "$web_cache/src/zlib-*/zlib.h" | head -1 | xargs dirname)
 libzip_src=$(compgen -G "$web_cache/src/libzip-*/lib/zip.h" | head -1 | xargs dirname | xargs dirname)
+re2_src=$(compgen -G "$web_cache/src/re2-*/re2/re2.h" | head -1 | xargs dirname | xargs dirname)
 prefix="$web_cache/wasm-$(basename "$zlib_src")-$(basename "$libzip_src")"
 
 if [ ! -f "$prefix/lib/libz.a" ]; then
@@ -43,6 +45,23 @@ if [ ! -f "$prefix/lib/libzip.a" ]; then
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
   cmake --build "$work" -j4 >/dev/null
   cmake --install "$work" >/dev/null
+  rm -rf "$work"
+fi
+
+if [ ! -f "$prefix/lib/libre2.a" ]; then
+  echo "web: compiling $(basename "$re2_src") for WebAssembly"
+  work=$(mktemp -d)
+  # Debian's source leaves out the generated character tables; they are made from the Unicode
+  # data files, as the package's own build does.
+  cp -r "$re2_src" "$work/re2"
+  (cd "$work/re2" && perl re2/make_perl_groups.pl >re2/perl_groups.cc &&
+    python3 re2/make_unicode_casefold.py >re2/unicode_casefold.cc &&
+    python3 re2/make_unicode_groups.py >re2/unicode_groups.cc)
+  cmake -S "$work/re2" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DRE2_BUILD_TESTING=OFF >/dev/null
+  cmake --build "$work/build" -j4 >/dev/null
+  cmake --install "$work/build" >/dev/null
   rm -rf "$work"
 fi
 

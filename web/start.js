@@ -6,6 +6,10 @@
 // Page options (query string): ?manual - the lesson's frames are stepped by window.truss.step
 // with the fixed delta of a headless run (the browser tests drive the head frame by frame);
 // ?mono - one view instead of the viewer's two eyes (a desktop browser).
+//
+// A picture of the view: a two-finger tap on the screen, or the P key. The program saves it
+// and the page offers it: the share sheet where the browser shares files (and the request came
+// from a tap), a download otherwise.
 'use strict';
 
 (function () {
@@ -24,6 +28,7 @@
     posted: [], // every board posted: {text, status}
     firstFrameAt: null, // performance.now() of the first rendered frame
     xrSession: null,
+    pictures: [], // every picture offered: {name, size, how} ('share' or 'download')
   };
   window.truss = page;
 
@@ -70,6 +75,49 @@
         say('The results could not be sent: ' + error.message, true);
       });
   };
+
+  // A picture the program saved: the share sheet while a tap's activation lasts, else a download.
+  page.offerFile = function (name, bytes) {
+    const file = new File([bytes], name, { type: 'image/png' });
+    const entry = { name: name, size: bytes.length, how: 'download' };
+    page.pictures.push(entry);
+    const active = navigator.userActivation ? navigator.userActivation.isActive : false;
+    if (active && navigator.canShare && navigator.canShare({ files: [file] })) {
+      entry.how = 'share';
+      navigator.share({ files: [file], title: 'Truss trainer' }).catch(function (error) {
+        if (error.name !== 'AbortError') {
+          download(file);
+        }
+      });
+    } else {
+      download(file);
+    }
+    say('Picture saved: ' + name);
+  };
+
+  function download(file) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(file);
+    link.download = file.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  page.takePicture = function () {
+    return Module._truss_web_picture() === 1;
+  };
+  document.addEventListener('keydown', function (event) {
+    if ((event.key === 'p' || event.key === 'P') && !event.repeat && page.state === 'running') {
+      page.takePicture();
+    }
+  });
+  canvas.addEventListener('touchstart', function (event) {
+    if (event.touches.length === 2 && page.state === 'running') {
+      page.takePicture();
+    }
+  });
 
   page.onFrameRendered = function () {
     if (page.firstFrameAt === null) {
@@ -225,6 +273,7 @@
     canvas: canvas,
     arguments: (manual ? ['--manual'] : []).concat(params.has('mono') ? ['--mono'] : []),
     trussPage: page,
+    trussOfferFile: function (name, bytes) { page.offerFile(name, bytes); },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) { page.showState('failed', 'the program stopped: ' + what); },

@@ -1,207 +1,116 @@
 #include "app/server/Database.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
+#include <charconv>
 #include <stdexcept>
-#include <string>
-#include <unistd.h>
 
+#include "app/server/PostgresDatabase.h"
 #include "app/server/Schema.h"
+#include "app/server/SqliteDatabase.h"
 
 namespace TrussTrainer::Server
 {
 
-// ---- Statement -----------------------------------------------------------------------------
+// ---- SqlRows -------------------------------------------------------------------------------
 
-Statement::Statement(Database& database, std::string_view sql) : m_Database(database)
+const std::optional<std::string>& SqlRows::At(std::size_t row, std::size_t column) const
 {
-    if (sqlite3_prepare_v2(database.m_Connection, sql.data(), static_cast<int>(sql.size()), &m_Statement,
-                           nullptr) != SQLITE_OK)
+    if (row >= m_Rows.size() || column >= m_Rows[row].size())
     {
-        database.Fail("cannot prepare a statement");
+        throw std::out_of_range("no column " + std::to_string(column) + " in row " + std::to_string(row) +
+                                " of " + std::to_string(m_Rows.size()));
     }
+    return m_Rows[row][column];
 }
 
-Statement::~Statement()
+std::optional<std::string> SqlRows::Optional(std::size_t row, std::size_t column) const
 {
-    sqlite3_finalize(m_Statement);
+    return At(row, column);
 }
 
-Statement& Statement::Bind(int index, std::string_view text)
+std::string SqlRows::Text(std::size_t row, std::size_t column) const
 {
-    if (sqlite3_bind_text(m_Statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
+    const std::optional<std::string>& value = At(row, column);
+    return value ? *value : std::string();
+}
+
+std::int64_t SqlRows::Int(std::size_t row, std::size_t column) const
+{
+    const std::optional<std::string>& value = At(row, column);
+    std::int64_t number = 0;
+    if (value)
     {
-        m_Database.Fail("cannot bind a value");
+        const char* end = value->data() + value->size();
+        const auto [stop, error] = std::from_chars(value->data(), end, number);
+        if (error == std::errc() && stop == end && !value->empty())
+        {
+            return number;
+        }
     }
-    return *this;
-}
-
-Statement& Statement::Bind(int index, std::int64_t value)
-{
-    if (sqlite3_bind_int64(m_Statement, index, value) != SQLITE_OK)
-    {
-        m_Database.Fail("cannot bind a value");
-    }
-    return *this;
-}
-
-Statement& Statement::BindNull(int index)
-{
-    if (sqlite3_bind_null(m_Statement, index) != SQLITE_OK)
-    {
-        m_Database.Fail("cannot bind a value");
-    }
-    return *this;
-}
-
-bool Statement::Step()
-{
-    const int status = sqlite3_step(m_Statement);
-    if (status == SQLITE_ROW)
-    {
-        return true;
-    }
-    if (status == SQLITE_DONE)
-    {
-        return false;
-    }
-    m_Database.Fail("cannot run a statement");
-}
-
-std::int64_t Statement::ColumnInt(int column) const
-{
-    return sqlite3_column_int64(m_Statement, column);
-}
-
-std::string Statement::ColumnText(int column) const
-{
-    const unsigned char* text = sqlite3_column_text(m_Statement, column);
-    const int size = sqlite3_column_bytes(m_Statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
-                : std::string();
-}
-
-std::optional<std::string> Statement::ColumnOptionalText(int column) const
-{
-    if (sqlite3_column_type(m_Statement, column) == SQLITE_NULL)
-    {
-        return std::nullopt;
-    }
-    return ColumnText(column);
+    throw std::runtime_error("the database gave " + (value ? "\"" + value->substr(0, 40) + "\"" : "null") +
+                             " where a whole number was expected");
 }
 
 // ---- Database ------------------------------------------------------------------------------
 
-Database::Database(const std::string& path) : m_Path(path)
+bool Database::IsPostgresAddress(std::string_view location)
 {
-    // Results name devices and people's scores: a new database is the owner's alone. SQLite
-    // gives its journal files the database file's permissions.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-    {
-        ::close(fd);
-    }
-    if (sqlite3_open_v2(path.c_str(), &m_Connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-    {
-        const std::string reason = m_Connection ? sqlite3_errmsg(m_Connection) : "out of memory";
-        sqlite3_close(m_Connection);
-        throw std::runtime_error("cannot open the database \"" + path + "\": " + reason);
-    }
-    try
-    {
-        sqlite3_extended_result_codes(m_Connection, 1);
-        sqlite3_busy_timeout(m_Connection, 5000);
-        {
-            Statement journal(*this, "PRAGMA journal_mode=WAL");
-            if (!journal.Step() || journal.ColumnText(0) != "wal")
-            {
-                throw std::runtime_error("cannot open the database \"" + path +
-                                         "\": it cannot be put in write-ahead-log mode");
-            }
-        }
-        Execute("PRAGMA synchronous=FULL");
-        Execute("PRAGMA foreign_keys=ON");
-        Migrate();
-    }
-    catch (...)
-    {
-        sqlite3_close(m_Connection);
-        throw;
-    }
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-Database::~Database()
+std::unique_ptr<Database> Database::Open(const std::string& location)
 {
-    // The last connection to close checkpoints the log into the database file.
-    sqlite3_close(m_Connection);
+    if (IsPostgresAddress(location))
+    {
+        return std::make_unique<PostgresDatabase>(location);
+    }
+    return std::make_unique<SqliteDatabase>(location);
 }
 
-std::int64_t Database::LastInsertId() const
-{
-    return sqlite3_last_insert_rowid(m_Connection);
-}
+Database::~Database() = default;
 
 int Database::GetSchemaVersion()
 {
-    return Read(
-        [&]
-        {
-            Statement version(*this, "PRAGMA user_version");
-            version.Step();
-            return static_cast<int>(version.ColumnInt(0));
-        });
+    return Read([&] { return ReadSchemaVersion(); });
 }
 
-void Database::Fail(const std::string& what) const
+void Database::CheckHeld() const
 {
-    throw std::runtime_error("database \"" + m_Path + "\": " + what + ": " + sqlite3_errmsg(m_Connection));
-}
-
-void Database::Execute(const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(m_Connection, sql, nullptr, nullptr, &message) != SQLITE_OK)
+    if (m_Holder.load() != std::this_thread::get_id())
     {
-        const std::string reason = message ? message : sqlite3_errmsg(m_Connection);
-        sqlite3_free(message);
-        throw std::runtime_error("database \"" + m_Path + "\": " + reason);
+        throw std::logic_error("a statement on the database \"" + m_Name +
+                               "\" outside Database::Transaction or Database::Read");
     }
-}
-
-void Database::RollBack() noexcept
-{
-    sqlite3_exec(m_Connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::Migrate()
 {
     const std::span<const SchemaStep> steps = SchemaSteps();
-    const int version = GetSchemaVersion();
-    if (version < 0 || static_cast<std::size_t>(version) > steps.size())
-    {
-        throw std::runtime_error("cannot open the database \"" + m_Path + "\": its tables are at version " +
-                                 std::to_string(version) + ", newer than this truss-trainer knows (" +
-                                 std::to_string(steps.size()) + ")");
-    }
-    for (std::size_t i = static_cast<std::size_t>(version); i < steps.size(); ++i)
-    {
-        try
+    Transaction(
+        [&]
         {
-            Transaction(
-                [&]
+            LockForMigration();
+            const int version = ReadSchemaVersion();
+            if (version < 0 || static_cast<std::size_t>(version) > steps.size())
+            {
+                throw std::runtime_error("cannot open the database \"" + m_Name +
+                                         "\": its tables are at version " + std::to_string(version) +
+                                         ", newer than this truss-trainer knows (" +
+                                         std::to_string(steps.size()) + ")");
+            }
+            for (std::size_t i = static_cast<std::size_t>(version); i < steps.size(); ++i)
+            {
+                try
                 {
-                    Execute(steps[i].sql);
-                    // The version is our own number, not outside input; PRAGMA takes no bound values.
-                    Execute(("PRAGMA user_version=" + std::to_string(i + 1)).c_str());
-                });
-        }
-        catch (const std::exception& e)
-        {
-            throw std::runtime_error(std::string("cannot add the ") + steps[i].what + ": " + e.what());
-        }
-    }
+                    Execute(GetKind() == Kind::Postgres ? steps[i].postgres : steps[i].sql);
+                    WriteSchemaVersion(static_cast<int>(i + 1));
+                }
+                catch (const std::exception& e)
+                {
+                    throw std::runtime_error(std::string("cannot add the ") + steps[i].what + ": " +
+                                             e.what());
+                }
+            }
+        });
 }
 
 } // namespace TrussTrainer::Server

@@ -1,75 +1,92 @@
 #pragma once
-// The server's SQLite database: one connection in write-ahead-log mode with full synchronous
-// commits (an answered request is on disk), prepared statements with bound values only, and
-// every change in a transaction. The tables are created from the list in Schema.cpp.
+// The server's storage: one connection to a SQLite file (the default) or to a PostgreSQL
+// database, behind one interface. Statements take bound values only ($1, $2, ... in the SQL,
+// never text written into it), every change runs in a transaction that is committed before the
+// caller answers, and the tables are created and brought up to date from the list in Schema.cpp.
+//
+// The stores above it (ResultsStore, HitStore) write their SQL once, in the part of SQL both
+// databases speak alike; only the tables' definitions differ per database.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include <variant>
+#include <vector>
 
 namespace TrussTrainer::Server
 {
 
-class Database;
+// A value bound to a statement: null, an integer or a text.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
 
-// One prepared statement; values are bound by position (1-based), never written into the SQL.
-class Statement
+// The rows a statement gave, every column as text (or null).
+class SqlRows
 {
 public:
-    Statement(Database& database, std::string_view sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    using Row = std::vector<std::optional<std::string>>;
 
-    Statement& Bind(int index, std::string_view text);
-    Statement& Bind(int index, std::int64_t value);
-    Statement& BindNull(int index);
-    // Runs to the next row: true while there is one, false when done. Throws on an error.
-    bool Step();
-    // Columns of the current row (0-based).
-    std::int64_t ColumnInt(int column) const;
-    std::string ColumnText(int column) const;
-    std::optional<std::string> ColumnOptionalText(int column) const;
+    std::size_t Count() const { return m_Rows.size(); }
+    bool Empty() const { return m_Rows.empty(); }
+    void Add(Row row) { m_Rows.push_back(std::move(row)); }
+
+    std::optional<std::string> Optional(std::size_t row, std::size_t column) const;
+    // The text of a column; a null reads as "".
+    std::string Text(std::size_t row, std::size_t column) const;
+    // A column of integers; throws std::runtime_error when it holds something else.
+    std::int64_t Int(std::size_t row, std::size_t column) const;
 
 private:
-    Database& m_Database;
-    sqlite3_stmt* m_Statement = nullptr;
+    const std::optional<std::string>& At(std::size_t row, std::size_t column) const;
+
+    std::vector<Row> m_Rows;
 };
 
 class Database
 {
 public:
-    // Opens (creating when missing, readable by the owner only) and brings the tables up to
-    // date. Throws std::runtime_error naming the file and SQLite's reason.
-    explicit Database(const std::string& path);
-    ~Database();
+    enum class Kind
+    {
+        Sqlite,
+        Postgres,
+    };
+
+    // "postgresql://..." or "postgres://..." opens a PostgreSQL database (libpq's connection
+    // address; a password comes from it or from libpq's environment and password file); anything
+    // else is the path of a SQLite file, created when missing. Throws std::runtime_error naming
+    // the database (never its password) and the reason.
+    static std::unique_ptr<Database> Open(const std::string& location);
+    static bool IsPostgresAddress(std::string_view location);
+
+    virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs `work` in one immediate transaction under the connection's lock: committed when it
-    // returns, rolled back when it throws (the exception goes on).
+    // Runs `work` in one transaction under the connection's lock: committed when it returns,
+    // rolled back when it throws (the exception goes on).
     template <class F>
     auto Transaction(F&& work) -> decltype(work())
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        Execute("BEGIN IMMEDIATE");
+        const Hold hold(*this);
+        Begin();
         try
         {
             if constexpr (std::is_void_v<decltype(work())>)
             {
                 work();
-                Execute("COMMIT");
+                Commit();
             }
             else
             {
                 auto result = work();
-                Execute("COMMIT");
+                Commit();
                 return result;
             }
         }
@@ -84,28 +101,55 @@ public:
     template <class F>
     auto Read(F&& work) -> decltype(work())
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        const Hold hold(*this);
         return work();
     }
 
-    std::int64_t LastInsertId() const;
+    // Runs one statement with `values` bound to $1, $2, ... in order. Only inside Transaction or
+    // Read (std::logic_error otherwise). Throws std::runtime_error with the database's reason.
+    virtual SqlRows Run(std::string_view sql, std::initializer_list<SqlValue> values = {}) = 0;
+
     // The version the tables are at (the number of schema steps applied).
     int GetSchemaVersion();
-    const std::string& GetPath() const { return m_Path; }
+    virtual Kind GetKind() const = 0;
+    // The database for messages: the SQLite file's path, or PostgreSQL's host, port, database and
+    // user (no password).
+    const std::string& GetName() const { return m_Name; }
 
-    // Throws std::runtime_error with SQLite's message of the last error, prefixed by `what`.
-    [[noreturn]] void Fail(const std::string& what) const;
+protected:
+    explicit Database(std::string name) : m_Name(std::move(name)) {}
+
+    // Creates the tables or adds what they lack; the backend's constructor calls it last.
+    void Migrate();
+    // Throws std::logic_error unless this thread holds the connection's lock.
+    void CheckHeld() const;
+
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void RollBack() noexcept = 0;
+    // Runs fixed SQL that takes no values (one or more statements).
+    virtual void Execute(const char* sql) = 0;
+    // Inside the migration's transaction, before the version is read: whatever keeps two servers
+    // that start at once from both creating the tables.
+    virtual void LockForMigration() {}
+    virtual int ReadSchemaVersion() = 0;
+    virtual void WriteSchemaVersion(int version) = 0;
 
 private:
-    friend class Statement;
-    // Runs fixed SQL that takes no values.
-    void Execute(const char* sql);
-    void RollBack() noexcept;
-    void Migrate();
+    struct Hold
+    {
+        explicit Hold(Database& database) : lock(database.m_Mutex), owner(database.m_Holder)
+        {
+            owner.store(std::this_thread::get_id());
+        }
+        ~Hold() { owner.store(std::thread::id()); }
+        std::lock_guard<std::mutex> lock;
+        std::atomic<std::thread::id>& owner;
+    };
 
-    std::string m_Path;
-    sqlite3* m_Connection = nullptr;
+    std::string m_Name;
     std::mutex m_Mutex;
+    std::atomic<std::thread::id> m_Holder;
 };
 
 } // namespace TrussTrainer::Server

@@ -11,65 +11,51 @@ std::int64_t ResultsStore::Add(const nlohmann::ordered_json& board, const std::s
                                const std::string& receivedAt)
 {
     const std::string text = board.dump();
+    const std::string deviceName = DeviceName(device);
     const auto& scores = board.at("scores");
+    const auto score = [&](const char* name) -> SqlValue
+    {
+        const auto& value = scores.at(name);
+        return value.is_string() ? SqlValue(std::string_view(value.get_ref<const std::string&>())) : nullptr;
+    };
     return m_Database.Transaction(
         [&]
         {
-            Statement insert(m_Database,
-                             "INSERT INTO results (received_at, device, location_score, order_score, "
-                             "board) VALUES (?1, ?2, ?3, ?4, ?5)");
-            insert.Bind(1, receivedAt).Bind(2, DeviceName(device)).Bind(5, text);
-            int column = 3;
-            for (const char* name : {"location", "order"})
-            {
-                const auto& score = scores.at(name);
-                if (score.is_string())
-                {
-                    insert.Bind(column, score.get_ref<const std::string&>());
-                }
-                else
-                {
-                    insert.BindNull(column);
-                }
-                ++column;
-            }
-            insert.Step();
-            return m_Database.LastInsertId();
+            return m_Database
+                .Run("INSERT INTO results (received_at, device, location_score, order_score, board) "
+                     "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                     {receivedAt, deviceName, score("location"), score("order"), text})
+                .Int(0, 0);
         });
 }
 
 std::vector<StoredResult> ResultsStore::List() const
 {
-    return m_Database.Read(
+    const SqlRows rows = m_Database.Read(
         [&]
         {
-            std::vector<StoredResult> results;
-            Statement select(m_Database, "SELECT id, received_at, device, location_score, order_score, board "
-                                         "FROM results ORDER BY id");
-            while (select.Step())
-            {
-                StoredResult r;
-                r.id = select.ColumnInt(0);
-                r.receivedAt = select.ColumnText(1);
-                r.device = select.ColumnText(2);
-                r.locationScore = select.ColumnOptionalText(3);
-                r.orderScore = select.ColumnOptionalText(4);
-                r.board = select.ColumnText(5);
-                results.push_back(std::move(r));
-            }
-            return results;
+            return m_Database.Run("SELECT id, received_at, device, location_score, order_score, board "
+                                  "FROM results ORDER BY id");
         });
+    std::vector<StoredResult> results;
+    results.reserve(rows.Count());
+    for (std::size_t i = 0; i < rows.Count(); ++i)
+    {
+        StoredResult r;
+        r.id = rows.Int(i, 0);
+        r.receivedAt = rows.Text(i, 1);
+        r.device = rows.Text(i, 2);
+        r.locationScore = rows.Optional(i, 3);
+        r.orderScore = rows.Optional(i, 4);
+        r.board = rows.Text(i, 5);
+        results.push_back(std::move(r));
+    }
+    return results;
 }
 
 std::int64_t ResultsStore::Count() const
 {
-    return m_Database.Read(
-        [&]
-        {
-            Statement count(m_Database, "SELECT count(*) FROM results");
-            count.Step();
-            return count.ColumnInt(0);
-        });
+    return m_Database.Read([&] { return m_Database.Run("SELECT count(*) FROM results").Int(0, 0); });
 }
 
 std::string ResultsStore::DeviceName(const std::string& userAgent)

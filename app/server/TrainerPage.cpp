@@ -91,7 +91,7 @@ std::string EscapeHtml(std::string_view text)
     return escaped;
 }
 
-std::string RenderTrainerPage(const std::vector<StoredResult>& results)
+std::string RenderTrainerPage(const std::vector<StoredResult>& results, const UsageReport& usage)
 {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -115,6 +115,7 @@ std::string RenderTrainerPage(const std::vector<StoredResult>& results)
     {
         RenderLesson(page, *result);
     }
+    page += RenderUsageHtml(usage);
     page += "</body>\n</html>\n";
     return page;
 }

@@ -11,9 +11,12 @@
 #include <openssl/ssl.h>
 
 #include "app/server/BoardCheck.h"
+#include "app/server/Collector.h"
 #include "app/server/Database.h"
+#include "app/server/HitStore.h"
 #include "app/server/ResultsStore.h"
 #include "app/server/TrainerPage.h"
+#include "app/server/UsageReport.h"
 #include "app/server/WebFolder.h"
 
 namespace TrussTrainer::Server
@@ -80,8 +83,10 @@ TrainerServer::TrainerServer(ServerOptions options) : m_Options(std::move(option
 {
     m_Web = std::make_unique<WebFolder>(m_Options.webFolder);
     InspectCertificate(m_Options.certificate);
-    m_Database = std::make_unique<Database>(m_Options.database.string());
+    m_Database = Database::Open(m_Options.database);
     m_Results = std::make_unique<ResultsStore>(*m_Database);
+    m_Hits = std::make_unique<HitStore>(*m_Database);
+    m_Collector = std::make_unique<Collector>(*m_Hits, [this](const std::string& line) { Log(line); });
 
     const std::string certificate = m_Options.certificate.certificate;
     const std::string key = m_Options.certificate.key;
@@ -106,14 +111,28 @@ TrainerServer::TrainerServer(ServerOptions options) : m_Options(std::move(option
     m_Http->set_read_timeout(m_Options.readTimeout);
     m_Http->set_write_timeout(m_Options.writeTimeout);
     m_Http->set_keep_alive_timeout(std::max<time_t>(1, m_Options.readTimeout.count() / 1000));
+    // A phone sends its analytics hits and fetches the lesson's files over one connection rather
+    // than a new TLS handshake every few requests.
+    m_Http->set_keep_alive_max_count(100);
     m_Http->set_payload_max_length(m_Options.maxBodyBytes);
     m_Http->set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}});
     m_Http->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request& request, httplib::Response& response)
         {
-            if (response.body.empty() && !response.content_provider_)
+            // Also called after a route's own 4xx answer, which keeps its text.
+            const bool answered = !response.body.empty() || response.content_provider_;
+            if (!answered)
             {
                 SetText(response, response.status, StatusText(response.status, m_Options.maxBodyBytes));
+            }
+            if (request.path == "/collect")
+            {
+                // The collector's own refusals are counted already.
+                if (!answered)
+                {
+                    m_Collector->CountRefused(request, StatusText(response.status, m_Options.maxBodyBytes));
+                }
+                return httplib::Server::HandlerResponse::Handled;
             }
             Log("refused " + request.method + " " + request.path.substr(0, 200) + " from " +
                 request.remote_addr + ": " + std::to_string(response.status));
@@ -152,6 +171,8 @@ httplib::Server& TrainerServer::Routes()
 
 void TrainerServer::AddRoutes()
 {
+    m_Collector->AddRoutes(*m_Http);
+
     m_Http->Post(
         "/api/results",
         [this](const httplib::Request& request, httplib::Response& response)
@@ -238,7 +259,8 @@ void TrainerServer::AddRoutes()
                 {
                     response.set_header("Content-Security-Policy",
                                         "default-src 'none'; style-src 'unsafe-inline'");
-                    response.set_content(RenderTrainerPage(m_Results->List()), "text/html; charset=utf-8");
+                    response.set_content(RenderTrainerPage(m_Results->List(), MakeUsageReport(*m_Hits)),
+                                         "text/html; charset=utf-8");
                 });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The HTTPS server of `truss-trainer serve`: the web build for phones, the results boards they
-// post at the end of a lesson (kept in SQLite), and the trainer's page.
+// post at the end of a lesson, the analytics hits of the lesson (both kept in SQLite or
+// PostgreSQL), and the trainer's page.
 //
 //   GET  /              the web folder's index.html; any other path is a file of the web folder
 //   POST /api/results   one board as `truss-trainer --json` prints it (application/json)
 //   GET  /api/results   every stored board, oldest first, as JSON
-//   GET  /trainer       the trainer's page
+//   POST /collect       one analytics hit (app/server/Collector.h)
+//   GET  /trainer       the trainer's page: the finished lessons and the use of the lesson
 //
 // Bad requests get a 4xx with a one-line plain-text reason and the server goes on. An answered
 // POST is committed to the database file before the answer is sent.
@@ -28,7 +30,9 @@ class Server;
 namespace TrussTrainer::Server
 {
 
+class Collector;
 class Database;
+class HitStore;
 class ResultsStore;
 class WebFolder;
 
@@ -37,13 +41,16 @@ struct ServerOptions
     std::string bind = "0.0.0.0"; // the address to listen on; "0.0.0.0" for every interface
     int port = 8443;              // 0: any free port (see TrainerServer::GetPort)
     std::filesystem::path webFolder;
-    std::filesystem::path database; // the SQLite file of the results
-    CertificateFiles certificate;   // PEM files, checked with InspectCertificate
+    // The SQLite file of the results and hits, or a PostgreSQL address ("postgresql://...").
+    std::string database;
+    CertificateFiles certificate; // PEM files, checked with InspectCertificate
     // A client that sends nothing for this long is dropped (slow or stalled clients).
     std::chrono::milliseconds readTimeout{10000};
     std::chrono::milliseconds writeTimeout{10000};
     std::size_t maxBodyBytes = 256 * 1024; // larger request bodies get 413
-    std::size_t threads = 8;               // requests handled at the same time
+    // Connections served at the same time: a phone's kept-alive connection holds its thread until
+    // it closes, so a class of phones (and the lesson's analytics hits) needs more than a few.
+    std::size_t threads = 64;
     // One line per stored board and per refused request, without a newline; may be empty.
     std::function<void(const std::string&)> log;
 };
@@ -88,6 +95,8 @@ private:
     ServerOptions m_Options;
     std::unique_ptr<Database> m_Database;
     std::unique_ptr<ResultsStore> m_Results;
+    std::unique_ptr<HitStore> m_Hits;
+    std::unique_ptr<Collector> m_Collector;
     std::unique_ptr<WebFolder> m_Web;
     std::unique_ptr<httplib::Server> m_Http;
     std::thread m_Thread;

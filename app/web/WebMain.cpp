@@ -31,8 +31,11 @@
 #include "app/DeviceOrientation.h"
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
+#include "app/SceneSearch.h"
 #include "framework/io/SaveController.h"
+#include "lesson/CorvaneScreenshotter.h"
 #include "lesson/SelectionController.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
@@ -200,6 +203,35 @@ public:
         }
     }
 
+    // Asks for a picture of the next view drawn (the lesson's screenshotter saves it, and the
+    // page offers the file to the user). False when the lesson is not running.
+    bool RequestPicture()
+    {
+        if (m_Phase != Phase::Running)
+        {
+            return false;
+        }
+        bool requested = false;
+        Guard(
+            [this, &requested]
+            {
+                try
+                {
+                    if (CorvaneScreenshotter* shooter =
+                            TrussTrainer::FindInScene<CorvaneScreenshotter>(m_Runner.GetScene()))
+                    {
+                        shooter->SaveImageAtRectTransform();
+                        requested = true;
+                    }
+                }
+                catch (const std::logic_error&)
+                {
+                    // The lesson scene is being replaced: no picture.
+                }
+            });
+        return requested;
+    }
+
     // The persistent setting that lets a tap select; false before the save controller exists.
     bool GetTapSelect() const
     {
@@ -277,6 +309,8 @@ private:
         m_LensK2 = m_Renderer->View().m_Viewer.m_K2;
         FitView();
         m_Renderer->MakeActive();
+        // Web Audio through emscripten's OpenAL; the page starts it on the first touch or click.
+        m_Sound = Platform::AudioDevice::TryOpen({TRUSS_CONTENT_DIR, {}});
     }
 
     // The view follows the canvas's size in device pixels.
@@ -435,6 +469,7 @@ private:
     bool m_Stereo;
     PageInput* m_Input = nullptr;                       // owned by the world's input
     std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
+    std::unique_ptr<Platform::AudioDevice> m_Sound;     // likewise; null when the page has no sound
     LessonRunner m_Runner;
     std::int32_t m_CanvasWidth = 0;
     std::int32_t m_CanvasHeight = 0;
@@ -466,9 +501,13 @@ private:
 WebFrontEnd* g_FrontEnd = nullptr;
 double g_LastFrame = -1.0;
 
-EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent*, void*)
+EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* event, void*)
 {
-    g_FrontEnd->OnTap();
+    // A second finger is the page's (a two-finger tap takes a picture), not a selection.
+    if (event->numTouches == 1)
+    {
+        g_FrontEnd->OnTap();
+    }
     return EM_TRUE; // no mouse event follows
 }
 
@@ -530,6 +569,13 @@ extern "C"
     EMSCRIPTEN_KEEPALIVE const char* truss_web_results()
     {
         return g_FrontEnd->CurrentResults().c_str();
+    }
+
+    // A picture of the next view drawn, offered to the user as a download (or the share sheet);
+    // 1 when asked for, 0 when the lesson is not running.
+    EMSCRIPTEN_KEEPALIVE int truss_web_picture()
+    {
+        return g_FrontEnd->RequestPicture() ? 1 : 0;
     }
 
     // The TapToSelect setting (0 or 1; 0 before the save controller exists), and setting it.

@@ -10,8 +10,11 @@
 
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
+#include "app/window/WindowServices.h"
 #include "framework/debug/DebugConsole.h"
+#include "framework/debug/DebugFirstPersonCamera.h"
 #include "lesson/CorvaneScreenshotter.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/input/Input.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
@@ -59,11 +62,17 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
         return KeyCode::LeftArrow;
     case SDLK_RIGHT:
         return KeyCode::RightArrow;
+    case SDLK_F3:
+        return KeyCode::F3;
     case SDLK_F5:
         return KeyCode::F5;
     case SDLK_F12:
         return KeyCode::F12;
     default:
+        if (key >= SDLK_a && key <= SDLK_z)
+        {
+            return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+        }
         return KeyCode::None;
     }
 }
@@ -216,6 +225,13 @@ public:
         m_Pitch = std::clamp(m_Pitch, -kMaxPitch, kMaxPitch);
         return Platform::FromEuler({m_Pitch, m_Yaw, 0.0f});
     }
+    // The fly camera's key was pressed since the last call.
+    bool TakeFlyCameraRequest()
+    {
+        const bool requested = m_FlyCameraRequested;
+        m_FlyCameraRequested = false;
+        return requested;
+    }
     // The screenshot key was pressed since the last call.
     bool TakeScreenshotRequest()
     {
@@ -233,8 +249,9 @@ public:
         m_Device.Present(0, w, h);
         SDL_GL_SwapWindow(m_Sdl.window);
         const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+        const std::int32_t target = Platform::Application::GetTargetFrameRate();
         const std::uint64_t frameTicks =
-            frequency / static_cast<std::uint64_t>(LessonRunner::kFramesPerSecond);
+            frequency / static_cast<std::uint64_t>(target > 0 ? target : LessonRunner::kFramesPerSecond);
         const std::uint64_t shown = SDL_GetPerformanceCounter();
         if (shown - m_FrameStart < frameTicks)
         {
@@ -281,6 +298,7 @@ public:
                 OnKey(event.key);
                 break;
             case SDL_TEXTINPUT:
+                // The focused input field takes it (the console's command line among them).
                 m_Input.Type(event.text.text);
                 break;
             case SDL_MOUSEWHEEL:
@@ -353,6 +371,12 @@ private:
                 m_ScreenshotRequested = true;
             }
             break;
+        case Platform::KeyCode::F3:
+            if (down && key.repeat == 0)
+            {
+                m_FlyCameraRequested = true;
+            }
+            break;
         default:
             break;
         }
@@ -362,6 +386,7 @@ private:
     Platform::RenderDevice& m_Device;
     WindowInput& m_Input;
     bool m_ScreenshotRequested = false;
+    bool m_FlyCameraRequested = false;
     float m_Yaw = 0.0f;
     float m_Pitch = 0.0f;
     float m_Up = 0.0f;
@@ -435,6 +460,7 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             Platform::Files::SetPersistentDataPath(options.dataDir);
         }
         SdlSession sdl(options);
+        const WindowServices::Installed services(sdl.window);
         Platform::RenderDevice device({options.contentDir, {}});
         std::int32_t w = 0;
         std::int32_t h = 0;
@@ -442,6 +468,13 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
         device.SetViewSize(w, h);
         device.View().m_Stereo = options.stereo;
         const ActiveDevice active(device);
+        // Sound when there is an output; the lesson runs the same without.
+        std::string noSound;
+        const auto sound = Platform::AudioDevice::TryOpen({options.contentDir, {}}, &noSound);
+        if (!sound)
+        {
+            err << "truss-trainer: no sound: " << noSound << "\n";
+        }
         LessonRunner runner(options.contentDir);
         runner.SetDiagnosticOutput(&err);
         auto input = std::make_unique<WindowInput>();
@@ -479,7 +512,17 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
                 PushText(options.consoleLine);
                 PushKey(SDLK_RETURN);
             }
-            const Platform::Quat rotation = window.Turn(dt);
+            if (window.TakeFlyCameraRequest() || frame == options.flyCameraAt)
+            {
+                ::DebugCameraSwitch::Toggle(runner.GetWorld());
+            }
+            // While the fly camera flies the head, the head keeps the turn it gave it, so that
+            // the gaze is where the view looks.
+            Platform::Quat rotation = window.Turn(dt);
+            if (const DebugFirstPersonCamera* fly = ::DebugCameraSwitch::GetFlyCamera(); fly && fly->m_Camera)
+            {
+                rotation = fly->m_Camera->GetObject().GetRotation();
+            }
             if (window.TakeScreenshotRequest() || frame == options.screenshotAt)
             {
                 TakeScreenshot(runner);

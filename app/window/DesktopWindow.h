@@ -3,11 +3,12 @@
 //
 // Dragging with the left mouse button or the arrow keys turn the head; dwell selection is the
 // viewer's (the gaze is the centre of the view). Escape is the viewer's back key and quits.
-// F5 toggles the stereo view, F12 takes a screenshot through the lesson's screenshotter (into
-// the picture folder's album "Truss"). The back-quote key opens the debug console, which then
-// takes the keyboard: typed text goes to its command line, Return runs it. The window can be resized; the
-// title shows the frame rate. The start-up is shown as it runs; frames are paced to 60 per second, and the
-// lesson advances by the time each frame really took (at most 0.1 s).
+// F3 switches the debug fly camera on and off (the mouse turns it, W / A / S / D move it level;
+// off again, the view returns to where it was), F5 toggles the stereo view, F12 takes a screenshot through
+// the lesson's screenshotter (into the picture folder's album "Truss"). The back-quote key opens the debug
+// console, which then takes the keyboard: typed text goes to its command line, Return runs it. The window
+// can be resized; the title shows the frame rate. The start-up is shown as it runs; frames are paced to 60
+// per second, and the lesson advances by the time each frame really took (at most 0.1 s).
 
 #include <cstdint>
 #include <iosfwd>
@@ -27,6 +28,7 @@ struct WindowOptions
     bool stereo = false;
     std::int64_t frames = 0;             // quit after this many lesson frames; 0: when closed
     std::int64_t screenshotAt = -1;      // press the screenshot key on this lesson frame; -1: never
+    std::int64_t flyCameraAt = -1;       // press the fly camera's key on this lesson frame; -1: never
     std::optional<PictureSize> resizeTo; // resize the window to this on lesson frame 10 (tests)
     std::string consoleLine;             // open the debug console on lesson frame 20 and type this (tests)
 };

@@ -15,6 +15,8 @@
 namespace Platform
 {
 class Collider;
+class Collider2D;
+struct Collision;
 struct BaseEventData;
 struct PointerEventData;
 } // namespace Platform
@@ -29,6 +31,8 @@ using IntEvent = Platform::EventHook<std::int32_t>;
 using StringEvent = Platform::EventHook<std::string>;
 using ColourEvent = Platform::EventHook<Platform::Colour>;
 using DateEvent = Platform::EventHook<std::chrono::system_clock::time_point>;
+// A collision as the receiving side sees it (the physics world's collision record).
+using CollisionEvent = Platform::EventHook<const Platform::Collision&>;
 using ColliderEvent = Platform::EventHook<Platform::Collider*>;
 using BaseInputEvent = Platform::EventHook<const Platform::BaseEventData&>;
 using PointerInputEvent = Platform::EventHook<const Platform::PointerEventData&>;
@@ -38,5 +42,7 @@ using TimerEvent = Platform::EventHook<float>;
 using StateEvent = Platform::EventHook<std::string>;
 // The other collider of an overlap.
 using OverlapEvent = Platform::EventHook<Platform::Collider*>;
+// The other collider of a 2D trigger-area enter or exit.
+using Collider2DEvent = Platform::EventHook<Platform::Collider2D*>;
 
 } // namespace Corvane::Events

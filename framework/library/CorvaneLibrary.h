@@ -37,6 +37,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/FrameRoutine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -335,6 +336,22 @@ public:
     static bool InputStarted(const std::vector<Platform::KeyCode>& keycodes);
     static bool InputIsPressed(const std::vector<Platform::KeyCode>& keycodes);
     static bool InputEnded(const std::vector<Platform::KeyCode>& keycodes);
+
+    // --- Web requests --------------------------------------------------------------------------
+    // Called once per request: the reply's body and false, or the error text and true.
+    using WebRequestCallback = std::function<void(const std::string& result, bool wasError)>;
+    // Form fields of a POST body, sent as application/x-www-form-urlencoded in this order.
+    using WebForm = std::vector<std::pair<std::string, std::string>>;
+    // Routines that perform one request on the current world's HTTP client and then call
+    // `callback`: start them with a component's StartRoutine. No 100-continue handshake,
+    // redirects not followed, the whole reply buffered; `priority` orders requests waiting to
+    // start. A connection error or an error status calls back with the error text. Throws
+    // std::logic_error when the routine starts without a world.
+    static Platform::FrameRoutine WebGetRequest(std::string url, WebRequestCallback callback, int priority);
+    static Platform::FrameRoutine WebPostRequest(std::string url, WebForm form, WebRequestCallback callback,
+                                                 int priority);
+    // The form as a body: "name=value" pairs joined by "&", each escaped as in analytics hits.
+    static std::string EncodeForm(const WebForm& form);
 
 private:
     static Platform::Random& SharedRandom(const char* operation);

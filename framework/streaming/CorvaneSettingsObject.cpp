@@ -5,7 +5,7 @@
 namespace Corvane
 {
 
-void CorvaneSettings::Describe(Platform::TypeRegistry& registry)
+void CorvaneSettings::CorvaneSettings::Describe(Platform::TypeRegistry& registry)
 {
     auto type = registry.Record<CorvaneSettings>("Corvane::CorvaneSettings");
     REFLECT_FIELD(type, m_StringSettings);

@@ -11,6 +11,10 @@
 namespace Corvane
 {
 
+// The record lives in the namespace of the typed settings store, whose name it shares; files know
+// it as "Corvane::CorvaneSettings".
+namespace CorvaneSettings
+{
 struct CorvaneSettings
 {
     static void Describe(Platform::TypeRegistry& registry);
@@ -20,6 +24,7 @@ struct CorvaneSettings
     std::vector<IO::IntSetting> m_IntSettings;
     std::vector<IO::BoolSetting> m_BoolSettings;
 };
+} // namespace CorvaneSettings
 
 class CorvaneSettingsObject : public Platform::DataAsset
 {
@@ -29,7 +34,7 @@ public:
     static inline const std::string s_ProjectSettingsPath =
         "Assets/Internal/Data/Editor/ProjectSettings.asset";
 
-    CorvaneSettings m_CorvaneSettings;
+    CorvaneSettings::CorvaneSettings m_CorvaneSettings;
 };
 
 } // namespace Corvane

@@ -6,6 +6,7 @@
 
 #include "framework/streaming/GameSeed.h"
 #include "framework/streaming/SceneStreamingManager.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace Corvane
 {
@@ -45,6 +46,7 @@ void StreamingBoot::Start(Platform::World& world, const BootContent& content)
     m_World = &world;
     m_EntryScene = content.entryScene;
     m_LoadingFinished = false;
+    Platform::VideoPlayer::SetContentFolder(content.contentDir); // clip files are found there too
     const std::filesystem::path root(content.contentDir);
     for (const std::string& file : AssetFiles((root / "assets").string()))
     {

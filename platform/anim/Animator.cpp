@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/World.h"
 
 namespace Platform
 {
@@ -18,6 +20,133 @@ std::vector<AnimationClip*> AnimatorController::GetOriginalClips() const
         }
     }
     return clips;
+}
+
+const std::vector<AnimatorState>& AnimatorOverrideController::GetStates() const
+{
+    static const std::vector<AnimatorState> none;
+    const RuntimeAnimatorController* controller = m_Controller.Get();
+    return controller ? controller->GetStates() : none;
+}
+
+AnimationClip* AnimatorOverrideController::ClipFor(AnimationClip* original) const
+{
+    AnimationClip* replacement = ReplacementOf(original);
+    return replacement ? replacement : original;
+}
+
+// --- Animator: the state machine --------------------------------------------------------------
+
+const AnimatorState* Animator::FindState(const std::string& name) const
+{
+    const RuntimeAnimatorController* controller = GetController();
+    if (!controller)
+    {
+        return nullptr;
+    }
+    for (const AnimatorState& state : controller->GetStates())
+    {
+        if (state.m_Name == name)
+        {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
+AnimatorStateInfo Animator::InfoOf(const AnimatorState& state) const
+{
+    AnimationClip* clip = state.m_Clip.Get();
+    if (const auto* overrides = dynamic_cast<const AnimatorOverrideController*>(GetController());
+        overrides && clip)
+    {
+        clip = overrides->ClipFor(clip);
+    }
+    AnimatorStateInfo info;
+    info.m_Name = state.m_Name;
+    info.m_Length = clip ? clip->m_Length : 0.0f;
+    info.m_Loop = clip && clip->m_Loop;
+    info.m_NormalizedTime = info.m_Length > 0.0f ? m_StateTime / info.m_Length : 1.0f;
+    return info;
+}
+
+void Animator::Notify(const AnimatorState& state,
+                      void (StateMachineBehaviour::*call)(Animator&, const AnimatorStateInfo&))
+{
+    const AnimatorStateInfo info = InfoOf(state);
+    for (const Ref<StateMachineBehaviour>& behaviour : state.m_Behaviours)
+    {
+        if (StateMachineBehaviour* alive = behaviour.Get())
+        {
+            (alive->*call)(*this, info);
+        }
+    }
+}
+
+const AnimatorState* Animator::Current() const
+{
+    const RuntimeAnimatorController* controller = m_CurrentController.Get();
+    if (!controller || controller != GetController() || m_CurrentIndex >= controller->GetStates().size())
+    {
+        return nullptr;
+    }
+    return &controller->GetStates()[m_CurrentIndex];
+}
+
+void Animator::Play(const std::string& stateName, std::int32_t layer, float normalizedTime)
+{
+    const AnimatorState* next = layer == 0 ? FindState(stateName) : nullptr;
+    if (!next)
+    {
+        Log::Warning("<Animator> no state \"" + stateName + "\" on layer " + std::to_string(layer), this);
+        return;
+    }
+    if (const AnimatorState* current = Current())
+    {
+        Notify(*current, &StateMachineBehaviour::OnStateExit);
+    }
+    m_CurrentController = GetController();
+    m_CurrentIndex = static_cast<std::size_t>(next - GetController()->GetStates().data());
+    const AnimatorStateInfo info = InfoOf(*next);
+    m_StateTime = normalizedTime * info.m_Length;
+    Notify(*next, &StateMachineBehaviour::OnStateEnter);
+}
+
+void Animator::Update(float delta)
+{
+    const AnimatorState* current = Current();
+    if (!current)
+    {
+        return; // no state entered yet, or the controller changed
+    }
+    m_StateTime += delta * m_Speed * current->m_Speed;
+    const AnimatorState& state = *current;
+    Notify(state, &StateMachineBehaviour::OnStateUpdate);
+    if (!state.m_NextState.empty() && Current() == &state &&
+        InfoOf(state).m_NormalizedTime >= state.m_ExitTime)
+    {
+        Play(state.m_NextState);
+    }
+}
+
+AnimatorStateInfo Animator::GetCurrentStateInfo() const
+{
+    const AnimatorState* current = Current();
+    return current ? InfoOf(*current) : AnimatorStateInfo{};
+}
+
+void Animator::OnFirstFrame()
+{
+    const RuntimeAnimatorController* controller = GetController();
+    if (controller && !controller->GetStates().empty() && !Current())
+    {
+        Play(controller->GetStates().front().m_Name);
+    }
+}
+
+void Animator::OnFrame()
+{
+    Update(GetWorld().Time().deltaTime);
 }
 
 std::unique_ptr<AnimatorOverrideController>
@@ -118,6 +247,23 @@ void AnimatorController::Describe(TypeRegistry& registry)
 {
     auto type = registry.Asset<AnimatorController>("AnimatorController").Base<RuntimeAnimatorController>();
     REFLECT_FIELD(type, m_Clips);
+    REFLECT_FIELD(type, m_States);
+}
+
+void StateMachineBehaviour::Describe(TypeRegistry& registry)
+{
+    registry.Asset<StateMachineBehaviour>("StateMachineBehaviour").Base<DataAsset>();
+}
+
+void AnimatorState::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Record<AnimatorState>("AnimatorState");
+    REFLECT_FIELD(type, m_Name);
+    REFLECT_FIELD(type, m_Clip);
+    REFLECT_FIELD(type, m_Speed);
+    REFLECT_FIELD(type, m_NextState);
+    REFLECT_FIELD(type, m_ExitTime);
+    REFLECT_FIELD(type, m_Behaviours);
 }
 
 void AnimationClipPair::Describe(TypeRegistry& registry)
@@ -148,6 +294,7 @@ void Animator::Describe(TypeRegistry& registry)
 {
     auto type = registry.Component<Animator>("Animator").Base<SceneComponent>();
     REFLECT_FIELD(type, m_Controller);
+    REFLECT_FIELD(type, m_Speed);
 }
 
 } // namespace Platform

@@ -28,6 +28,9 @@ struct AnimationState
 
     std::string m_Name;
     Ref<AnimationClip> m_Clip;
+    float m_Speed = 1.0f; // playback rate of this state
+    float m_Time = 0.0f;  // seconds into the clip while playing (run-time state)
+    bool m_Playing = false;
 };
 
 class Animation final : public SceneComponent
@@ -47,6 +50,21 @@ public:
     // The clip of the state named `name`; null when there is none.
     AnimationClip* GetClip(const std::string& name) const;
     std::size_t GetClipCount() const { return m_States.size(); }
+    // The state named `name`; null when there is none.
+    AnimationState* GetState(const std::string& name);
+
+    // Plays the state named `name` from its start and stops every other; false when there is no
+    // such state (nothing changes then).
+    bool Play(const std::string& name);
+    void Stop();
+    // Whether any state plays; whether the state named `name` does.
+    bool IsPlaying() const;
+    bool IsPlaying(const std::string& name) const;
+
+protected:
+    // Playing states advance by the scaled delta times their speed; a clip that does not loop
+    // stops at its end.
+    void OnFrame() override;
 };
 
 } // namespace Platform

@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Platform
 {
 
@@ -36,6 +40,17 @@ void CheckPlainName(const std::string& name, const char* what)
                                     "\" is not a plain file name");
     }
 }
+#ifdef __EMSCRIPTEN__
+// The browser's files live in the page's memory: the page offers a saved picture to the user
+// (Module.trussOfferFile), who keeps it as a download or shares it.
+// clang-format off
+EM_JS(void, JsOfferFile, (const char* name, const std::uint8_t* data, std::size_t size), {
+    if (Module.trussOfferFile) {
+        Module.trussOfferFile(UTF8ToString(name), HEAPU8.slice(data, data + size));
+    }
+});
+// clang-format on
+#endif
 } // namespace
 
 const char* GalleryPermissionName(GalleryPermission permission)
@@ -125,6 +140,9 @@ void Gallery::SaveImage(const std::vector<std::uint8_t>& bytes, const std::strin
         std::filesystem::remove(partial, ignored);
         throw std::runtime_error("gallery: cannot write " + target.string() + ": " + ec.message());
     }
+#ifdef __EMSCRIPTEN__
+    JsOfferFile(fileName.c_str(), bytes.data(), bytes.size());
+#endif
 }
 
 std::uint64_t Gallery::GetFileTimeNow()

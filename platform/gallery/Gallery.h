@@ -3,7 +3,9 @@
 //
 // On the desktop the permission is always granted and an album is a folder of the user's
 // pictures folder: `$XDG_PICTURES_DIR/<album>`, else `~/Pictures/<album>`. The front end or a
-// test may point the gallery at another folder. Process-wide, main thread only.
+// test may point the gallery at another folder. In the browser the folder is in the page's
+// memory, and each saved picture is also handed to the page, which offers it to the user as a
+// download (or the share sheet). Process-wide, main thread only.
 
 #include <cstdint>
 #include <string>

@@ -14,6 +14,35 @@ void Texture::Describe(TypeRegistry& registry)
     REFLECT_FIELD(type, m_Width);
     REFLECT_FIELD(type, m_Height);
     REFLECT_NOT_AUTHORED(type, m_Pixels);
+    REFLECT_NOT_AUTHORED(type, m_Format);
+    REFLECT_NOT_AUTHORED(type, m_MipChain);
+    REFLECT_NOT_AUTHORED(type, m_FilterMode);
+}
+
+const char* TextureFormatName(TextureFormat format)
+{
+    switch (format)
+    {
+    case TextureFormat::Alpha8:
+        return "Alpha8";
+    case TextureFormat::ARGB32:
+        return "ARGB32";
+    case TextureFormat::RGB24:
+        return "RGB24";
+    case TextureFormat::RGBA32:
+        return "RGBA32";
+    case TextureFormat::BGRA32:
+        return "BGRA32";
+    case TextureFormat::RGB565:
+        return "RGB565";
+    case TextureFormat::R8:
+        return "R8";
+    case TextureFormat::RGBAHalf:
+        return "RGBAHalf";
+    case TextureFormat::RGBAFloat:
+        return "RGBAFloat";
+    }
+    return "unknown";
 }
 
 void Texture::Resize(std::int32_t width, std::int32_t height)
@@ -47,6 +76,20 @@ void RenderTexture::Describe(TypeRegistry& registry)
     auto type = registry.Asset<RenderTexture>("RenderTexture").Base<DataAsset>();
     REFLECT_FIELD(type, m_Width);
     REFLECT_FIELD(type, m_Height);
+}
+
+void RenderTexture::ClearActive(bool clearDepth, bool clearColour, const Colour& colour)
+{
+    RenderTexture* target = GetActive();
+    if (target && clearColour)
+    {
+        target->m_LastClearColour = colour;
+        ++target->m_ClearCount;
+    }
+    if (s_Clearer)
+    {
+        s_Clearer(target, clearDepth, clearColour, colour);
+    }
 }
 
 } // namespace Platform

@@ -15,6 +15,31 @@ namespace Platform
 
 class RenderTexture;
 
+// The pixel format a texture was asked for. Pixels are always kept as 8-bit RGBA; the format is
+// the texture's declared layout (what a loader was asked to make), reported by name.
+enum class TextureFormat : std::uint8_t
+{
+    Alpha8,
+    ARGB32,
+    RGB24,
+    RGBA32,
+    BGRA32,
+    RGB565,
+    R8,
+    RGBAHalf,
+    RGBAFloat,
+};
+// "RGBA32" and so on.
+const char* TextureFormatName(TextureFormat format);
+
+// How the renderer samples the texture: nearest pixel, or interpolated.
+enum class FilterMode : std::uint8_t
+{
+    Point,
+    Bilinear,
+    Trilinear,
+};
+
 class Texture final : public DataAsset
 {
 public:
@@ -24,6 +49,9 @@ public:
     std::int32_t m_Width = 0;  // pixels
     std::int32_t m_Height = 0; // pixels
     std::vector<std::uint8_t> m_Pixels; // RGBA, 8 bits per channel, rows bottom up; may be empty
+    TextureFormat m_Format = TextureFormat::RGBA32;
+    bool m_MipChain = true;                         // drawn with mip-maps
+    FilterMode m_FilterMode = FilterMode::Bilinear; // Point: drawn without interpolation
 
     // A texture of this size with every pixel transparent black.
     void Resize(std::int32_t width, std::int32_t height);
@@ -62,8 +90,21 @@ public:
     static RenderTexture* GetActive() { return s_Active.Get(); }
     static void SetActive(RenderTexture* target) { s_Active = target; }
 
+    // Clears the active render target (the view when none is): its depth and / or its colour
+    // to `colour`. A render texture keeps the colour of its last clear, also when nothing draws.
+    static void ClearActive(bool clearDepth, bool clearColour, const Colour& colour);
+    // How the clear reaches the GPU: set by the renderer that draws, null when nothing draws.
+    using TargetClearer = void (*)(RenderTexture* target, bool clearDepth, bool clearColour,
+                                   const Colour& colour);
+    static void SetTargetClearer(TargetClearer clearer) { s_Clearer = clearer; }
+    const Colour& GetLastClearColour() const { return m_LastClearColour; }
+    std::uint64_t GetClearCount() const { return m_ClearCount; }
+
 private:
     static inline Ref<RenderTexture> s_Active;
+    static inline TargetClearer s_Clearer = nullptr;
+    Colour m_LastClearColour{0.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t m_ClearCount = 0;
 };
 
 } // namespace Platform

@@ -30,6 +30,11 @@ ColliderList& EnabledColliders()
 }
 } // namespace
 
+std::span<Collider* const> Collider::GetEnabledColliders()
+{
+    return EnabledColliders().items;
+}
+
 void Collider::OnEnable()
 {
     ColliderList& list = EnabledColliders();

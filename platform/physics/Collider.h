@@ -2,6 +2,7 @@
 // Box and sphere colliders on transforms, single-collider ray tests and a scene-wide ray cast.
 // Colliders follow their object's world position, rotation and scale.
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -39,6 +40,10 @@ public:
     // The nearest hit of `ray` on this collider within `maxDistance`. A ray starting inside
     // hits at distance 0. Disabled colliders or inactive objects are never hit.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+
+    // Every enabled collider of every world, in the order they were enabled; null where one
+    // was disabled since (the list is compacted now and then).
+    static std::span<Collider* const> GetEnabledColliders();
 
 protected:
     void OnEnable() override;

@@ -97,6 +97,8 @@ public:
     // its m_Width x m_Height first. The part outside either image is skipped.
     bool CopyPixels(const RenderTexture* target, const Rect& source, Texture& texture, std::int32_t destX,
                     std::int32_t destY);
+    // Clears the depth and / or the colour of `target` (null: the view).
+    void ClearTarget(const RenderTexture* target, bool clearDepth, bool clearColour, const Colour& colour);
     // --- FrameCapture ----------------------------------------------------------------------
     // What `camera` drew at its last rendering by this device, the rectangle (0, 0, width,
     // height) of its target (its render texture; the view; in stereo both eyes before the lens

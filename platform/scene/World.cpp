@@ -20,6 +20,7 @@ std::vector<World*>& LiveWorlds()
 }
 std::uint64_t g_RoutineFrame = 0;
 World::RenderStep g_RenderStep = nullptr;
+World::PhysicsStep g_PhysicsStep = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
 
 std::string TypeNameOf(const Object& o)
@@ -40,6 +41,11 @@ std::uint64_t CurrentFrameForRoutines()
 void World::SetRenderStep(RenderStep step)
 {
     g_RenderStep = step;
+}
+
+void World::SetPhysicsStep(PhysicsStep step)
+{
+    g_PhysicsStep = step;
 }
 
 World& SceneComponent::GetWorld() const
@@ -174,6 +180,7 @@ void World::Step(float deltaSeconds)
     // 3. poll
     m_Scenes.Poll();
     m_Bundles.Poll();
+    m_Http.Poll();
 
     // 4. physics
     m_PhysicsAccumulator += m_Time.deltaTime;
@@ -185,6 +192,10 @@ void World::Step(float deltaSeconds)
         m_Time.inPhysicsStep = true;
         ForEachListed(SceneComponent::kPhysicsStepCall, "OnPhysicsStep",
                       [](SceneComponent& c) { c.OnPhysicsStep(); });
+        if (g_PhysicsStep)
+        {
+            g_PhysicsStep(*this, m_Time.fixedDeltaTime);
+        }
         m_Time.inPhysicsStep = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame)

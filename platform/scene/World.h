@@ -4,9 +4,10 @@
 //
 //   1. input        the input source reports this frame's keys and mouse
 //   2. time         frame count, scaled and unscaled delta, time
-//   3. poll         scene loads and unloads, content bundle reads (and other asynchronous
-//                   operations) advance
-//   4. physics      zero or more fixed steps: OnPhysicsStep
+//   3. poll         scene loads and unloads, content bundle reads and HTTP requests (and other
+//                   asynchronous operations) advance
+//   4. physics      zero or more fixed steps: OnPhysicsStep, then the simulation (bodies
+//                   move, contacts are found and their enter / stay / exit calls made)
 //   5. first frame  OnFirstFrame of components created in an earlier frame
 //   6. frame        OnFrame
 //   7. routines     frame routines whose wait is over resume
@@ -32,9 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Application.h"
 #include "platform/bundle/ContentBundle.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/FrameRoutine.h"
 #include "platform/scene/SceneManager.h"
@@ -75,12 +78,18 @@ public:
     // types; until then a frame renders nothing.
     using RenderStep = void (*)(World&);
     static void SetRenderStep(RenderStep step);
+    // The physics simulation of one fixed step (4.), run after that step's OnPhysicsStep calls:
+    // set once by the physics layer when it registers its types; until then nothing moves.
+    using PhysicsStep = void (*)(World&, float fixedDeltaSeconds);
+    static void SetPhysicsStep(PhysicsStep step);
 
     Input& GetInput() { return m_Input; }
     Random& GetRandom() { return m_Random; }
     SceneManager& Scenes() { return m_Scenes; }
     AssetDatabase& Assets() { return m_Assets; }
     ContentBundles& Bundles() { return m_Bundles; }
+    // The world's HTTP requests; they complete in the poll step.
+    HttpClient& Http() { return m_Http; }
 
     // --- Objects -----------------------------------------------------------------------------
     // A new object at the origin, a root of `scene` (the active scene when null) or a child of
@@ -93,9 +102,10 @@ public:
     void Destroy(Object* object);
 
     // --- Application -------------------------------------------------------------------------
-    // Asks the front end to stop; OnQuit is broadcast by Shutdown.
+    // Asks the front end to stop; OnQuit is broadcast by Shutdown. A quit asked of the
+    // application (Application::Quit) counts for every world.
     void Quit() { m_QuitRequested = true; }
-    bool IsQuitRequested() const { return m_QuitRequested; }
+    bool IsQuitRequested() const { return m_QuitRequested || Application::IsQuitRequested(); }
     // Broadcasts OnQuit, then closes every scene (OnDisable and OnDestroy of every component).
     void Shutdown();
     void NotifyPause(bool paused);
@@ -143,6 +153,7 @@ private:
     AssetDatabase m_Assets;
     SceneManager m_Scenes;
     ContentBundles m_Bundles; // after m_Scenes: unloading a bundle takes its scenes out of the catalogue
+    HttpClient m_Http;
     std::vector<SceneComponent*> m_Components; // creation order; null where one went away
     // Per frame call, the started components whose class may override it (every one until its
     // call reaches the default), in creation order; null where one went away.

@@ -56,12 +56,12 @@ void RectTransform::SetAnchoredPosition(const Vec2& position)
 
 Vec2 RectTransform::GetOffsetMin() const
 {
-    return GetAnchoredPosition() - GetSize() * m_Pivot;
+    return GetAnchoredPosition() - m_SizeDelta * m_Pivot;
 }
 
 Vec2 RectTransform::GetOffsetMax() const
 {
-    return GetAnchoredPosition() + GetSize() * (Vec2(1.0f) - m_Pivot);
+    return GetAnchoredPosition() + m_SizeDelta * (Vec2(1.0f) - m_Pivot);
 }
 
 void RectTransform::SetOffsetMin(const Vec2& offset)

@@ -46,8 +46,8 @@ public:
     Vec2 GetAnchoredPosition() const;
     // Moves the object so that its pivot is `position` from the anchors' reference point.
     void SetAnchoredPosition(const Vec2& position);
-    // The corners of the rectangle relative to the lower-left (offset minimum) and upper-right
-    // (offset maximum) anchor.
+    // The corners of the rectangle relative to the lower-left anchor (offset minimum) and the
+    // upper-right anchor (offset maximum); their difference is m_SizeDelta.
     Vec2 GetOffsetMin() const;
     Vec2 GetOffsetMax() const;
     // Each moves one edge pair and keeps the other corner in place.

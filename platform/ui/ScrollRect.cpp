@@ -523,6 +523,11 @@ void ScrollRect::Describe(TypeRegistry& registry)
     REFLECT_OPERATION(type, StopMovement);
 }
 
+void RectMask2D::Describe(TypeRegistry& registry)
+{
+    registry.Component<RectMask2D>("RectMask2D").Base<SceneComponent>();
+}
+
 // --- VerticalLayoutGroup -------------------------------------------------------------------
 
 void VerticalLayoutGroup::Arrange()

@@ -150,6 +150,14 @@ private:
     bool m_UpdatingBars = false;
 };
 
+// Clips what its object and everything below it draw on a screen-space canvas to its
+// rectangle, and lets pointers reach them only inside it: the viewport of a scroll view.
+class RectMask2D final : public SceneComponent
+{
+public:
+    static void Describe(TypeRegistry& registry);
+};
+
 // Stacks the active children that have a rectangle from the top of its own rectangle down,
 // each as wide as the rectangle (less the padding), and, with m_FitHeightToChildren, makes its
 // own height the stack's (the top edge stays where it is).

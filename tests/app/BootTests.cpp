@@ -14,6 +14,7 @@
 #include "app/ContentCheck.h"
 #include "app/LessonRunner.h"
 #include "app/Trainee.h"
+#include "framework/analytics/GoogleAnalytics.h"
 #include "framework/fade/FadeManager.h"
 #include "framework/io/SaveController.h"
 #include "framework/streaming/AssetBundleManager.h"
@@ -271,6 +272,10 @@ public:
     void OnClear() { ++clearCount; }
 
 protected:
+    // The start-up sends no analytics here: a collector that is not running is not the boot's error.
+    BootTest() { Corvane::GoogleAnalytics::GoogleAnalytics::SetCollectorOverride("", ""); }
+    ~BootTest() override { Corvane::GoogleAnalytics::GoogleAnalytics::ClearCollectorOverride(); }
+
     int clearCount = 0;
 };
 

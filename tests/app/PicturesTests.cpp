@@ -485,6 +485,28 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
     fs::remove_all(pictures);
 }
 
+// The fly camera's key in the real window: on at frame 5 (the cursor is locked in relative mouse
+// mode), the view still drawn and saved, off again at 60, and the window closes cleanly.
+TEST(DesktopWindow, FlyCameraKeyWorksInTheWindowUnderXvfb)
+{
+    const fs::path pictures = Scratch("fly-pictures");
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    const Outcome o =
+        RunShell("XDG_PICTURES_DIR='" + pictures.string() +
+                 "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " +
+                 Trainer("window --size 320x180 --frames 40 --fly-camera-at 5 --screenshot-at 30"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(pictures / "Truss"))
+    {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(LooksRendered(ReadPng(files[0])));
+    fs::remove_all(pictures);
+}
+
 TEST(DesktopWindow, WithoutADisplayItSaysSo)
 {
     const Outcome o =

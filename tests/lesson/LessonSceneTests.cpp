@@ -5,8 +5,10 @@
 
 #include "lesson/TrussPlacementController.h"
 #include "lesson/UIResultsController.h"
+#include "platform/app/Application.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Widgets.h"
 #include "support/Fixture.h"
 
 using namespace Platform;
@@ -102,6 +104,8 @@ protected:
     {
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Lesson.assets.json");
         world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Art.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/Media.assets.json");
+        world.Assets().LoadFile(std::string(TRUSS_CONTENT_DIR) + "/assets/loops.assets.json");
         lesson = LoadSceneFile("Lesson", std::string(TRUSS_CONTENT_DIR) + "/scenes/Lesson.scene.json");
     }
     template <class T>
@@ -166,6 +170,22 @@ TEST_F(ShippedLessonTest, TheScoreHooksFeedTheScoreLabels)
     roof->SubmitResults();
     EXPECT_EQ(Find<Text>("Location Score")->GetText(), "0");
     EXPECT_EQ(Find<Text>("Order Score")->GetText(), "0");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ShippedLessonTest, TheFirstViewShowsTheVersion)
+{
+    auto* label = Find<Text>("Version Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "V:" + Application::GetVersion());
+    // It stands in front of the trainee's starting view.
+    const Camera* camera = Camera::GetMain(&world);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_GT(glm::dot(label->GetObject().GetPosition() - camera->GetPosition(), camera->GetForward()), 0.0f);
 }
 
 } // namespace

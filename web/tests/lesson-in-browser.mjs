@@ -2,7 +2,8 @@
 // the page from `truss-trainer serve` on loopback, as a phone held in landscape in a viewer. The
 // head follows a recorded head track, fed frame by frame through the DevTools orientation
 // override; the board the page posts must be the board `truss-trainer --gaze` prints for the
-// same track. Also: the stereo view shows two eyes, and the save file survives a reload.
+// same track. Also: the stereo view shows two eyes, a picture of the view is offered as a
+// download, and the save file survives a reload.
 //
 //   node web/tests/lesson-in-browser.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
 //
@@ -198,6 +199,41 @@ try {
     }
     assert.ok(eyes.differ > 0 && eyes.differ < eyes.samples / 2, 'the eyes are alike but set apart: ' +
       eyes.differ + ' of ' + eyes.samples + ' samples differ');
+  });
+
+  await check('the P key takes a picture of the view, offered as a download of a PNG of the canvas', async () => {
+    const offered = page.waitForEvent('download', { timeout: 20000 });
+    await page.keyboard.press('p');
+    // The picture is read back from the next view drawn.
+    assert.equal(await page.evaluate(() => window.truss.step(1)), 2);
+    const download = await offered;
+    assert.match(download.suggestedFilename(), /^Screenshot_[0-9]+\.png$/);
+    const file = join(scratch, 'picture.png');
+    await download.saveAs(file);
+    const png = readFileSync(file);
+    assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'a PNG file');
+    const canvasSize = await page.evaluate(() => [document.getElementById('canvas').width,
+      document.getElementById('canvas').height]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], canvasSize);
+    const lit = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const pixels = g.getImageData(0, 0, c.width, c.height).data;
+      let count = 0;
+      for (let i = 0; i < pixels.length; i += 4 * 97) {
+        count += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0 ? 1 : 0;
+      }
+      return count;
+    }, png.toString('base64'));
+    assert.ok(lit > 0, 'the picture shows the view, not a black frame');
+    const pictures = await page.evaluate(() => window.truss.pictures);
+    assert.deepEqual(pictures.map((p) => [p.name, p.size]), [[download.suggestedFilename(), png.length]]);
   });
 
   await check('the launch count and the settings survive a reload (the save file is in IndexedDB)', async () => {

@@ -139,3 +139,84 @@ TEST_F(CameraSettingsTest, ViewportRectIsThePartOfTheViewDrawnTo)
 }
 
 } // namespace
+
+// Reads the whole view into `shot` when `camera` has drawn, as a screenshot taken on the camera's
+// rendered notification does.
+struct ViewReader
+{
+    static inline Camera* camera = nullptr;
+    static inline Texture* shot = nullptr;
+    static inline int reads = 0;
+    static void OnRendered(Camera* c)
+    {
+        if (c != camera)
+        {
+            return;
+        }
+        RenderTexture::SetActive(nullptr);
+        const Rect all{0.0f, 0.0f, static_cast<float>(shot->m_Width), static_cast<float>(shot->m_Height)};
+        reads += shot->ReadPixels(all, 0, 0) ? 1 : 0;
+    }
+};
+
+// A picture read from the view when a camera has drawn shows what the camera drew, in the stereo
+// view too, where the cameras draw into the eyes' target and the view is made from it only at the
+// end of the frame.
+TEST_F(CameraSettingsTest, ViewPixelsReadWhenTheCameraHasDrawnShowItsPictureInMonoAndStereo)
+{
+    for (const bool stereo : {false, true})
+    {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        MakeDevice(kWidth, kHeight);
+        device->View().m_Stereo = stereo;
+        Camera* view = MakeCamera(Vec3(0.0f, 0.0f, -5.0f));
+        view->m_BackgroundColour = {0, 0, 1, 1};
+        Texture shot;
+        shot.Resize(kWidth, kHeight);
+        ViewReader::camera = view;
+        ViewReader::shot = &shot;
+        ViewReader::reads = 0;
+        const auto listener = Delegate<Camera*>::Bind<&ViewReader::OnRendered>();
+        Camera::OnRendered().AddListener(listener);
+        Render();
+        Camera::OnRendered().RemoveListener(listener);
+        ASSERT_EQ(ViewReader::reads, 1);
+        // The middle of each eye's half.
+        EXPECT_EQ(Difference(ToRgba(shot.GetPixel(kWidth / 4, kHeight / 2)), kBlue), 0);
+        EXPECT_EQ(Difference(ToRgba(shot.GetPixel(3 * kWidth / 4, kHeight / 2)), kBlue), 0);
+        world.Destroy(&view->GetObject());
+        Step(1);
+    }
+}
+
+namespace
+{
+
+// Clearing the active render texture reaches its pixels on the GPU: read back through the
+// active target, they are the clear colour; the view is not touched.
+TEST_F(CameraSettingsTest, ClearingTheActiveRenderTextureFillsItsPixels)
+{
+    MakeDevice(kWidth, kHeight);
+    Camera* view = MakeCamera(Vec3(0.0f, 0.0f, -5.0f));
+    view->m_BackgroundColour = {0, 0, 1, 1};
+    Render();
+    auto* target = world.Assets().Create<RenderTexture>("target");
+    target->m_Width = 8;
+    target->m_Height = 4;
+    RenderTexture::SetActive(target);
+    RenderTexture::ClearActive(true, true, {0.0f, 1.0f, 0.0f, 1.0f});
+    Texture read;
+    read.m_Width = 8;
+    read.m_Height = 4;
+    ASSERT_TRUE(read.ReadPixels({0, 0, 8, 4}, 0, 0));
+    EXPECT_EQ(Difference(ToRgba(read.GetPixel(0, 0)), kGreen), 0);
+    EXPECT_EQ(Difference(ToRgba(read.GetPixel(7, 3)), kGreen), 0);
+    RenderTexture::SetActive(nullptr);
+    Texture shown;
+    shown.m_Width = 4;
+    shown.m_Height = 4;
+    ASSERT_TRUE(shown.ReadPixels({0, 0, 4, 4}, 0, 0));
+    EXPECT_EQ(Difference(ToRgba(shown.GetPixel(1, 1)), kBlue), 0);
+}
+
+} // namespace
