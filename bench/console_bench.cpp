@@ -23,7 +23,9 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace
 {
@@ -57,7 +59,18 @@ struct ConsoleWorld
         Platform::SceneObject* root = world.CreateObject("Debug Console", nullptr, scene);
         root->SetActive(false);
         Platform::SceneObject* panel = world.CreateObject("Panel", root, nullptr);
-        Platform::SceneObject* output = world.CreateObject("Output", panel, nullptr);
+        Platform::SceneObject* view = world.CreateObject("Output", panel, nullptr);
+        view->AddComponent<Platform::RectTransform>()->m_SizeDelta = {880.0f, 200.0f};
+        Platform::SceneObject* output = world.CreateObject("Content", view, nullptr);
+        auto* contentRect = output->AddComponent<Platform::RectTransform>();
+        contentRect->m_Pivot = {0.5f, 1.0f};
+        output->AddComponent<Platform::VerticalLayoutGroup>();
+        auto* scroll = view->AddComponent<Platform::ScrollRect>();
+        scroll->m_Content = contentRect;
+        Platform::SceneObject* line = world.CreateObject("Command Line", panel, nullptr);
+        line->AddComponent<Platform::RectTransform>()->m_SizeDelta = {880.0f, 24.0f};
+        auto* field = line->AddComponent<Platform::InputField>();
+        field->m_TextComponent = world.CreateObject("Text", line, nullptr)->AddComponent<Platform::Text>();
         Platform::SceneObject* row = world.CreateObject("Row", root, nullptr);
         row->SetActive(false);
         row->AddComponent<Platform::RectTransform>()->m_SizeDelta = {880.0f, 20.0f};
@@ -70,7 +83,8 @@ struct ConsoleWorld
         element->m_MessageCountText = count;
         console = root->AddComponent<DebugConsole>();
         console->m_Components.m_MainPanel = panel;
-        console->m_Components.m_OutputContent = output;
+        console->m_Components.m_ScrollRect = scroll;
+        console->m_Components.m_InputField = field;
         console->m_Components.m_OutputElementTemplate = row;
         console->m_Colours.m_BackgroundColours = {{0.1f, 0.1f, 0.1f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}};
         root->SetActive(true);

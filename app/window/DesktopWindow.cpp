@@ -10,8 +10,8 @@
 
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
-#include "app/window/ConsoleTyping.h"
 #include "app/window/WindowServices.h"
+#include "framework/debug/DebugConsole.h"
 #include "framework/debug/DebugFirstPersonCamera.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "platform/audio/AudioDevice.h"
@@ -75,6 +75,14 @@ Platform::KeyCode KeyOf(SDL_Keycode key)
         }
         return KeyCode::None;
     }
+}
+
+// The debug console's panel is open: the keyboard is its command line's.
+bool ConsoleIsOpen()
+{
+    const Corvane::DebugConsole::DebugConsole* console =
+        Corvane::DebugConsole::DebugConsole::s_Instance.Get();
+    return console && console->IsActiveAndEnabled() && console->m_IsPanelOpen;
 }
 
 // The window's keys and mouse, as the world's input reads them each frame.
@@ -290,11 +298,8 @@ public:
                 OnKey(event.key);
                 break;
             case SDL_TEXTINPUT:
-                // An open console takes the text; otherwise it goes to the focused input field.
-                if (!ConsoleTyping::Type(event.text.text))
-                {
-                    m_Input.Type(event.text.text);
-                }
+                // The focused input field takes it (the console's command line among them).
+                m_Input.Type(event.text.text);
                 break;
             case SDL_MOUSEWHEEL:
                 m_Input.Scroll(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y));
@@ -333,18 +338,11 @@ private:
         {
             m_Input.SetKey(code, down);
         }
-        if (ConsoleTyping::IsConsoleOpen())
+        if (ConsoleIsOpen())
         {
-            // The console's command line has the keyboard: no turning, no view keys.
+            // The console's command line has the keyboard (its text arrives as typed text): no
+            // turning, no view keys.
             m_Up = m_Down = m_Left = m_Right = 0.0f;
-            if (down && key.repeat == 0 && code == Platform::KeyCode::Return)
-            {
-                ConsoleTyping::Submit();
-            }
-            else if (down && code == Platform::KeyCode::Backspace)
-            {
-                ConsoleTyping::Backspace();
-            }
             return;
         }
         switch (code)

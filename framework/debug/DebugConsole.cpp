@@ -37,7 +37,9 @@ const std::string& ComposeSuccess(std::string_view prefix, std::string_view name
 
 Platform::SceneObject* DebugConsoleComponents::GetOutputPanel() const
 {
-    return m_OutputContent.Get();
+    const Platform::ScrollRect* scroll = m_ScrollRect.Get();
+    Platform::RectTransform* content = scroll ? scroll->m_Content.Get() : nullptr;
+    return content ? &content->GetObject() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +185,7 @@ void DebugConsole::OnInputSubmitted(const std::string& message)
 
 void DebugConsole::OnSubmitButtonClicked()
 {
-    OnInputSubmitted(m_InputText);
+    OnInputSubmitted(GetInputText());
 }
 
 void DebugConsole::OnInputSelected(const std::string&)
@@ -350,30 +352,10 @@ void DebugConsole::FilterMessages()
                                    m_Toggles.m_ShowErrors);
         }
     }
-    LayOutRows();
-}
-
-void DebugConsole::LayOutRows()
-{
-    // The rows stand one under another from the top of the panel, oldest first; hidden rows
-    // take no room.
-    float y = 0.0f;
-    for (const auto& row : s_MessageElements)
+    // The rows stand where the output's layout puts them at once, not after the frame.
+    if (Platform::ScrollRect* scroll = m_Components.m_ScrollRect.Get())
     {
-        DebugOutputElement* element = row.Get();
-        if (!element || !element->GetObject().IsActiveSelf())
-        {
-            continue;
-        }
-        Platform::SceneObject& object = element->GetObject();
-        float height = 0.0f;
-        if (auto* rect = object.GetComponent<Platform::RectTransform>())
-        {
-            height = rect->m_SizeDelta.y;
-            const Platform::Vec3 position = object.GetLocalPosition();
-            object.SetLocalPosition({position.x, y - (1.0f - rect->m_Pivot.y) * height, position.z});
-        }
-        y -= height;
+        scroll->Rebuild();
     }
 }
 
@@ -417,20 +399,36 @@ void DebugConsole::OnPlatformLogMessageReceived(const Platform::LogLine& line)
 
 const std::string& DebugConsole::GetInputText() const
 {
-    return m_InputText;
+    static const std::string none;
+    const Platform::InputField* field = m_Components.m_InputField.Get();
+    return field ? field->GetText() : none;
 }
 
 void DebugConsole::SetInputText(const std::string& text)
 {
-    m_InputText = text;
+    if (Platform::InputField* field = m_Components.m_InputField.Get())
+    {
+        field->SetText(text);
+        field->MoveTextEnd(false);
+    }
 }
 
 void DebugConsole::FocusInputField()
 {
-    m_IsInputFieldSelected = true;
+    if (Platform::InputField* field = m_Components.m_InputField.Get())
+    {
+        field->ActivateInputField();
+        field->MoveTextEnd(false);
+    }
 }
 
-void DebugConsole::ScrollOutputToBottom() {}
+void DebugConsole::ScrollOutputToBottom()
+{
+    if (Platform::ScrollRect* scroll = m_Components.m_ScrollRect.Get())
+    {
+        scroll->SetVerticalNormalizedPosition(0.0f);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
@@ -453,6 +451,12 @@ void DebugConsole::OnEnable()
         CreateMessageElement(message.GetText(), message.GetMessageType());
     }
     FilterMessages();
+    if (Platform::InputField* field = m_Components.m_InputField.Get())
+    {
+        field->m_OnSubmit.AddListener<&DebugConsole::OnInputSubmitted>(this);
+        field->m_OnSelect.AddListener<&DebugConsole::OnInputSelected>(this);
+        field->m_OnDeselect.AddListener<&DebugConsole::OnInputDeselected>(this);
+    }
     if (Platform::Button* clear = m_Components.m_ClearButton.Get())
     {
         clear->m_OnClick.AddListener(Platform::Delegate<>::Bind<&DebugConsole::DestroyExistingMessages>());
@@ -491,6 +495,9 @@ void DebugConsole::OnFrame()
         if (m_IsPanelOpen)
         {
             FocusInputField();
+            // The output was closed while rows came: it is laid out as it opens, newest in view.
+            FilterMessages();
+            ScrollOutputToBottom();
         }
         else
         {
@@ -512,6 +519,12 @@ void DebugConsole::OnFrame()
 void DebugConsole::OnDisable()
 {
     DestroyExistingMessages();
+    if (Platform::InputField* field = m_Components.m_InputField.Get())
+    {
+        field->m_OnSubmit.RemoveListener<&DebugConsole::OnInputSubmitted>(this);
+        field->m_OnSelect.RemoveListener<&DebugConsole::OnInputSelected>(this);
+        field->m_OnDeselect.RemoveListener<&DebugConsole::OnInputDeselected>(this);
+    }
     if (Platform::Button* clear = m_Components.m_ClearButton.Get())
     {
         clear->m_OnClick.RemoveListener(Platform::Delegate<>::Bind<&DebugConsole::DestroyExistingMessages>());
@@ -557,7 +570,8 @@ void DebugConsoleComponents::Describe(Platform::TypeRegistry& registry)
 {
     auto type = registry.Record<DebugConsoleComponents>("Corvane::DebugConsole::DebugConsoleComponents");
     REFLECT_FIELD(type, m_MainPanel);
-    REFLECT_FIELD(type, m_OutputContent);
+    REFLECT_FIELD(type, m_ScrollRect);
+    REFLECT_FIELD(type, m_InputField);
     REFLECT_FIELD(type, m_SubmitButton);
     REFLECT_FIELD(type, m_ClearButton);
     REFLECT_FIELD(type, m_OutputElementTemplate);

@@ -24,6 +24,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Widgets.h"
 
 namespace Corvane::DebugConsole
@@ -36,12 +38,13 @@ public:
     static void Describe(Platform::TypeRegistry& registry);
 
     Platform::Ref<Platform::SceneObject> m_MainPanel; // activated to open the console
-    Platform::Ref<Platform::SceneObject> m_OutputContent;
+    Platform::Ref<Platform::ScrollRect> m_ScrollRect; // the scrolling output list
+    Platform::Ref<Platform::InputField> m_InputField; // the command line
     Platform::Ref<Platform::Button> m_SubmitButton;
     Platform::Ref<Platform::Button> m_ClearButton;
     Platform::Ref<Platform::SceneObject> m_OutputElementTemplate; // one output row
 
-    // The content area of the scroll view, under which rows are placed.
+    // The content area of the scroll view, under which rows are placed; null without one.
     Platform::SceneObject* GetOutputPanel() const;
 };
 
@@ -135,7 +138,8 @@ public:
     void OnSubmitButtonClicked();
     void OnInputSelected(const std::string& text);
     void OnInputDeselected(const std::string& text);
-    // The command line's text.
+    // The command line's text (empty without an input field); setting it puts the caret at
+    // its end.
     const std::string& GetInputText() const;
     void SetInputText(const std::string& text);
     // The clear button: removes every row; the message log is kept.
@@ -156,9 +160,6 @@ private:
     void NavigateHistory();
     void FocusInputField();
     void ScrollOutputToBottom();
-    void LayOutRows();
-
-    std::string m_InputText;
     static inline bool s_ReportingMissingElement = false;
     static inline bool s_TemplateLacksElement = false; // the last row could not be made
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Utf16.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
+#include "platform/ui/EventSystem.h"
 
 namespace Corvane::UI
 {
@@ -188,30 +189,30 @@ void KeyboardPopup::ShowDecimalKeyboard()
     m_IsShown = true;
 }
 
-void KeyboardPopup::ShowAlphanumericKeyboard(Platform::SceneObject* inputField,
+void KeyboardPopup::ShowAlphanumericKeyboard(Platform::InputField* inputField,
                                              const std::vector<std::string>* options)
 {
     Open(KeyboardInputType::Alphanumeric, inputField, options);
 }
 
-void KeyboardPopup::ShowIntegerKeyboard(Platform::SceneObject* inputField,
+void KeyboardPopup::ShowIntegerKeyboard(Platform::InputField* inputField,
                                         const std::vector<std::string>* options)
 {
     Open(KeyboardInputType::Integers, inputField, options);
 }
 
-void KeyboardPopup::ShowDecimalKeyboard(Platform::SceneObject* inputField,
+void KeyboardPopup::ShowDecimalKeyboard(Platform::InputField* inputField,
                                         const std::vector<std::string>* options)
 {
     Open(KeyboardInputType::Decimals, inputField, options);
 }
 
-void KeyboardPopup::Open(KeyboardInputType type, Platform::SceneObject* inputField,
+void KeyboardPopup::Open(KeyboardInputType type, Platform::InputField* inputField,
                          const std::vector<std::string>* options)
 {
     m_CurrentInputField = inputField;
     m_CurrentInputType = type;
-    const std::string fieldText;
+    const std::string fieldText = inputField ? inputField->GetText() : std::string();
     if (type == KeyboardInputType::Alphanumeric)
     {
         m_CurrentText = fieldText;
@@ -343,7 +344,7 @@ void KeyboardPopup::SetText(const std::string& text)
         }
     }
     AssessAutoCompleteOptions();
-    WriteToField();
+    WriteToField(false);
     if (Platform::Text* preview = m_PreviewOutput.Get())
     {
         preview->m_Text = m_CurrentText;
@@ -407,23 +408,49 @@ void KeyboardPopup::ProcessInput(const std::string& input)
             }
         }
     }
-    WriteToField();
+    WriteToField(true);
     AssessAutoCompleteOptions();
     m_OnKeyboardTextUpdated.Invoke(m_CurrentText);
 }
 
 // --- The field -----------------------------------------------------------------------------
 
-void KeyboardPopup::WriteToField() {}
+void KeyboardPopup::WriteToField(bool selectField)
+{
+    Platform::InputField* field = m_CurrentInputField.Get();
+    if (!field)
+    {
+        return;
+    }
+    field->SetText(m_CurrentText);
+    if (!selectField)
+    {
+        return;
+    }
+    if (Platform::EventSystem* events = Platform::EventSystem::GetCurrent())
+    {
+        events->SetSelectedGameObject(&field->GetObject());
+    }
+    if (field->GetObject().IsActiveInHierarchy())
+    {
+        field->MoveTextEnd(false);
+    }
+}
 
 bool KeyboardPopup::IsFieldFull() const
 {
-    return false;
+    const Platform::InputField* field = m_CurrentInputField.Get();
+    if (!field || field->GetCharacterLimit() == 0)
+    {
+        return false;
+    }
+    return Platform::Utf16Length(field->GetText()) >= static_cast<std::size_t>(field->GetCharacterLimit());
 }
 
 bool KeyboardPopup::IsFieldMultiLine() const
 {
-    return false;
+    const Platform::InputField* field = m_CurrentInputField.Get();
+    return field && field->GetLineType() == Platform::InputFieldLineType::MultiLineNewline;
 }
 
 // --- Layouts and suggestions ---------------------------------------------------------------
@@ -515,7 +542,7 @@ void OnLiveKeyboard(Args... args)
 }
 
 using Show = void (KeyboardPopup::*)();
-using ShowFor = void (KeyboardPopup::*)(Platform::SceneObject*, const std::vector<std::string>*);
+using ShowFor = void (KeyboardPopup::*)(Platform::InputField*, const std::vector<std::string>*);
 
 } // namespace
 
@@ -539,19 +566,19 @@ void KeyboardHelperObject::ShowDecimalKeyboard()
     OnLiveKeyboard<static_cast<Show>(&KeyboardPopup::ShowDecimalKeyboard)>();
 }
 
-void KeyboardHelperObject::ShowAlphanumericKeyboard(Platform::SceneObject* inputField,
+void KeyboardHelperObject::ShowAlphanumericKeyboard(Platform::InputField* inputField,
                                                     const std::vector<std::string>* options)
 {
     OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowAlphanumericKeyboard)>(inputField, options);
 }
 
-void KeyboardHelperObject::ShowIntegerKeyboard(Platform::SceneObject* inputField,
+void KeyboardHelperObject::ShowIntegerKeyboard(Platform::InputField* inputField,
                                                const std::vector<std::string>* options)
 {
     OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowIntegerKeyboard)>(inputField, options);
 }
 
-void KeyboardHelperObject::ShowDecimalKeyboard(Platform::SceneObject* inputField,
+void KeyboardHelperObject::ShowDecimalKeyboard(Platform::InputField* inputField,
                                                const std::vector<std::string>* options)
 {
     OnLiveKeyboard<static_cast<ShowFor>(&KeyboardPopup::ShowDecimalKeyboard)>(inputField, options);

@@ -17,6 +17,7 @@
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneComponent.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Widgets.h"
 
 namespace Corvane::DataObjects
@@ -68,7 +69,7 @@ public:
     Events::VoidEvent m_OnNumericKeyboardSelected; // before the integer or decimal hook
     Events::StringEvent m_OnKeyboardTextUpdated;   // the whole text after every key
     Events::StringEvent m_OnReceivedAutoCompleteOption;
-    Platform::Ref<Platform::SceneObject> m_CurrentInputField; // the field being edited
+    Platform::Ref<Platform::InputField> m_CurrentInputField; // the field being edited
     std::string m_CurrentText;
     KeyboardInputType m_CurrentInputType = KeyboardInputType::Alphanumeric;
 
@@ -87,9 +88,9 @@ public:
     void ShowAlphanumericKeyboard();
     void ShowIntegerKeyboard();
     void ShowDecimalKeyboard();
-    void ShowAlphanumericKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
-    void ShowIntegerKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
-    void ShowDecimalKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
+    void ShowAlphanumericKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
+    void ShowIntegerKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
+    void ShowDecimalKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
     void Hide();
 
     // --- Keys --------------------------------------------------------------------------------
@@ -115,10 +116,11 @@ protected:
 
 private:
     void PlayClick();
-    void Open(KeyboardInputType type, Platform::SceneObject* inputField,
+    void Open(KeyboardInputType type, Platform::InputField* inputField,
               const std::vector<std::string>* options);
     void TakeCandidates(const std::vector<std::string>* options);
-    void WriteToField();
+    // Writes the text into the bound field; with `selectField` also selects it, caret at the end.
+    void WriteToField(bool selectField);
     bool IsFieldFull() const;
     bool IsFieldMultiLine() const;
 };
@@ -133,9 +135,9 @@ public:
     void ShowAlphanumericKeyboard();
     void ShowIntegerKeyboard();
     void ShowDecimalKeyboard();
-    void ShowAlphanumericKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
-    void ShowIntegerKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
-    void ShowDecimalKeyboard(Platform::SceneObject* inputField, const std::vector<std::string>* options);
+    void ShowAlphanumericKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
+    void ShowIntegerKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
+    void ShowDecimalKeyboard(Platform::InputField* inputField, const std::vector<std::string>* options);
 };
 
 } // namespace Corvane::UI
@@ -146,7 +148,7 @@ class KeyboardInput final : public Platform::SceneComponent
 public:
     static void Describe(Platform::TypeRegistry& registry);
 
-    Platform::Ref<Platform::SceneObject> m_InputField;
+    Platform::Ref<Platform::InputField> m_InputField;
     Platform::Ref<Corvane::UI::KeyboardHelperObject> m_KeyboardHelper;
     Corvane::UI::KeyboardInputType m_InputType = Corvane::UI::KeyboardInputType::Alphanumeric;
     std::vector<std::string> m_AutoCompleteOptions; // run-time

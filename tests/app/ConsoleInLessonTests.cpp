@@ -84,7 +84,14 @@ TEST_F(ConsoleInLessonTest, ATesterOpensTheConsoleDrivesTheLessonAndClosesIt)
     EXPECT_TRUE(console->m_IsPanelOpen);
     EXPECT_TRUE(panel->IsActiveInHierarchy());
 
-    console->OnInputSubmitted("dwell 0.5");
+    // Typed on the keyboard into the focused command line, then Return.
+    EXPECT_TRUE(console->m_Components.m_InputField->IsFocused());
+    script->TypeText(runner.GetWorld().Time().frameCount + 1, "dwell 0.5");
+    Step(1);
+    EXPECT_EQ(console->GetInputText(), "dwell 0.5");
+    Tap(KeyCode::Return);
+    EXPECT_EQ(console->GetInputText(), ""); // emptied, and focused again for the next line
+    EXPECT_TRUE(console->m_Components.m_InputField->IsFocused());
     EXPECT_TRUE(Shows("(float) Executing Command 'dwell' with a value of '0.5'"));
     TrussPlacementController* roof = runner.GetAssessment();
     ASSERT_NE(roof, nullptr);
@@ -92,7 +99,10 @@ TEST_F(ConsoleInLessonTest, ATesterOpensTheConsoleDrivesTheLessonAndClosesIt)
     {
         EXPECT_FLOAT_EQ(piece->m_SelectionController->m_SelectionLength, 0.5f);
     }
-    EXPECT_TRUE(Rows().back().starts_with("<LessonCommands> Dwell length 0.5 s on "));
+    const auto rows = Rows();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const std::string& row)
+                            { return row.starts_with("<LessonCommands> Dwell length 0.5 s on "); }));
     console->OnInputSubmitted("dwell 2");
     EXPECT_FLOAT_EQ(roof->m_TrussPieceController.front()->m_SelectionController->m_SelectionLength, 2.0f);
     console->OnInputSubmitted("dwell -1");

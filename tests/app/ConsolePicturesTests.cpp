@@ -85,6 +85,7 @@ TEST(ConsolePictures, TheOpenConsoleCoversTheTopOfTheLessonWithItsRows)
     {
         console->OnInputSubmitted(line);
     }
+    console->SetInputText("stereo fa"); // a line half typed
     step(1);
     const View open = Read(device, "console");
     Platform::RenderDevice::Deactivate();

@@ -41,7 +41,20 @@ DebugConsole* ConsoleFixture::MakeConsole()
 {
     consoleObject = MakeInactive("Debug Console");
     panel = Make("Panel", consoleObject);
-    content = Make("Content", panel);
+    Platform::SceneObject* view = Make("Output", panel);
+    view->AddComponent<Platform::RectTransform>()->m_SizeDelta = {400.0f, 100.0f};
+    content = Make("Content", view);
+    auto* contentRect = content->AddComponent<Platform::RectTransform>();
+    contentRect->m_SizeDelta = {400.0f, 100.0f};
+    contentRect->m_Pivot = {0.5f, 1.0f};
+    content->AddComponent<Platform::VerticalLayoutGroup>();
+    auto* scroll = view->AddComponent<Platform::ScrollRect>();
+    scroll->m_Content = contentRect;
+    scroll->m_Horizontal = false;
+    Platform::SceneObject* line = Make("Command Line", panel);
+    line->AddComponent<Platform::RectTransform>()->m_SizeDelta = {400.0f, 20.0f};
+    auto* field = line->AddComponent<Platform::InputField>();
+    field->m_TextComponent = Make("Text", line)->AddComponent<Platform::Text>();
     rowTemplate = MakeInactive("Row", consoleObject);
     auto* rect = rowTemplate->AddComponent<Platform::RectTransform>();
     rect->m_SizeDelta = {400.0f, 20.0f};
@@ -55,7 +68,8 @@ DebugConsole* ConsoleFixture::MakeConsole()
 
     console = consoleObject->AddComponent<DebugConsole>();
     console->m_Components.m_MainPanel = panel;
-    console->m_Components.m_OutputContent = content;
+    console->m_Components.m_ScrollRect = scroll;
+    console->m_Components.m_InputField = field;
     console->m_Components.m_OutputElementTemplate = rowTemplate;
     console->m_Colours.m_BackgroundColours = {{0.1f, 0.1f, 0.1f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}};
     console->m_Toggles.m_ShowMessages = true;

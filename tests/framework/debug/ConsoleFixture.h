@@ -9,7 +9,9 @@
 #include "framework/debug/DebugCommandReceiver.h"
 #include "framework/debug/DebugConsole.h"
 #include "platform/input/Input.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Widgets.h"
 #include "support/Fixture.h"
 

@@ -46,9 +46,12 @@ TEST_F(DebugConsoleOutputTest, TheRowCapDropsTheOldestRowWhileTheLogKeepsEveryMe
     EXPECT_EQ(content->GetChild(9)->GetName(),
               "Log Element " + std::to_string(DebugConsole::s_MessagesAccepted - 1));
     EXPECT_EQ(Row(9)->m_OutputText->GetText(), "message 11");
-    // One under another from the top, 20 units each.
-    EXPECT_FLOAT_EQ(content->GetChild(0)->GetLocalPosition().y, -10.0f);
-    EXPECT_FLOAT_EQ(content->GetChild(9)->GetLocalPosition().y, -190.0f);
+    // With the panel open: one under another from the top, 20 units each; the view shows the
+    // newest.
+    Tap(KeyCode::BackQuote);
+    const float top = content->GetChild(0)->GetLocalPosition().y;
+    EXPECT_FLOAT_EQ(top - content->GetChild(9)->GetLocalPosition().y, 180.0f);
+    EXPECT_FLOAT_EQ(console->m_Components.m_ScrollRect->GetVerticalNormalizedPosition(), 0.0f);
 }
 
 TEST_F(DebugConsoleOutputTest, CollapseMergesRepeatsByTextAndSwitchingItOnClears)
@@ -81,6 +84,7 @@ TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
 {
     MakeConsole();
     Start();
+    Tap(KeyCode::BackQuote); // open: the output is laid out at once
     DebugConsole::DestroyExistingMessages();
     Delivered delivered;
     MakeReceiver({{"go", DebugConsoleCommandType::Command}}, delivered);
@@ -98,6 +102,8 @@ TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
         return shown;
     };
     EXPECT_EQ(visible(), "1111");
+    const float firstRowY = Row(0)->GetObject().GetLocalPosition().y;
+    EXPECT_FLOAT_EQ(firstRowY - Row(1)->GetObject().GetLocalPosition().y, 20.0f);
     console->m_Toggles.ToggleWarnings(false);
     EXPECT_EQ(visible(), "1011");
     console->m_Toggles.ToggleMessages(false);
@@ -106,7 +112,7 @@ TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
     console->m_Toggles.ToggleWarnings(true);
     EXPECT_EQ(visible(), "0101");
     // Hidden rows take no room: the warning row moves to the top.
-    EXPECT_FLOAT_EQ(Row(1)->GetObject().GetLocalPosition().y, -10.0f);
+    EXPECT_FLOAT_EQ(Row(1)->GetObject().GetLocalPosition().y, firstRowY);
 }
 
 TEST_F(DebugConsoleOutputTest, PlatformLogLinesAreCapturedByTypeAndPauseLosesThemForGood)

@@ -9,6 +9,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixture.h"
 
@@ -271,6 +273,56 @@ TEST_F(KeyboardPopupTest, OpeningFiresItsHooksAndEveryKeyClicks)
     keyboard->DeleteClicked();
     EXPECT_TRUE(clickSource->IsPlaying());
     keyboard->m_ButtonClickAudio.Reset();
+}
+
+TEST_F(KeyboardPopupTest, ABoundFieldIsWrittenSelectedAndLimited)
+{
+    auto* events = Make("Events")->AddComponent<EventSystem>();
+    SceneObject* fieldObject = Make("Field");
+    auto* field = fieldObject->AddComponent<InputField>();
+    field->m_TextComponent = Make("Text", fieldObject)->AddComponent<Text>();
+
+    // The integer keyboard on a field holding 12: numbers, the preview 12, the field untouched.
+    field->SetText("12");
+    std::vector<std::string> changes;
+    std::function<void(std::string)> onChange = [&](const std::string& text) { changes.push_back(text); };
+    field->m_OnValueChanged.AddListener(Delegate<std::string>::Functor(&onChange));
+    keyboard->ShowIntegerKeyboard(field, nullptr);
+    EXPECT_EQ(Layout(), "N");
+    EXPECT_EQ(preview->GetText(), "12");
+    EXPECT_TRUE(changes.empty());
+
+    // Keys write the field, select it and put the caret at the end.
+    Press({"3"});
+    EXPECT_EQ(field->GetText(), "123");
+    EXPECT_EQ(events->GetCurrentSelectedGameObject(), fieldObject);
+    EXPECT_EQ(field->GetCaretPosition(), 3);
+    EXPECT_FALSE(field->HasSelection());
+    EXPECT_EQ(preview->GetText(), "12"); // key presses leave the preview alone
+
+    // A limit of 3 with three characters: keys and space do nothing, delete works, and return
+    // in a multi-line field still adds a new line.
+    field->SetCharacterLimit(3);
+    field->m_LineType = InputFieldLineType::MultiLineNewline;
+    keyboard->ShowAlphanumericKeyboard(field, nullptr);
+    EXPECT_EQ(keyboard->m_CurrentText, "123");
+    Press({"4", "[SPACE]"});
+    EXPECT_EQ(keyboard->m_CurrentText, "123");
+    Press({"[RETURN]"});
+    EXPECT_EQ(keyboard->m_CurrentText, "123\n");
+    EXPECT_EQ(Layout(), "U");
+    Press({"[DELETE]", "[DELETE]"});
+    EXPECT_EQ(keyboard->m_CurrentText, "12");
+    EXPECT_EQ(field->GetText(), "12");
+    // A single-line field takes no new line from return.
+    field->m_LineType = InputFieldLineType::SingleLine;
+    Press({"[RETURN]"});
+    EXPECT_EQ(keyboard->m_CurrentText, "12");
+
+    // The free-text keyboard writes the field when it opens and with SetText.
+    field->SetCharacterLimit(0);
+    keyboard->SetText("Apple");
+    EXPECT_EQ(field->GetText(), "Apple");
 }
 
 TEST_F(KeyboardPopupTest, HelperAndInputReachTheLiveKeyboardOnly)
