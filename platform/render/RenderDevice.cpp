@@ -1421,337 +1421,334 @@ void RenderDevice::MakeActive()
     SetLineMeasure(
         [](std::string_view utf8)
         {
-        const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
-        return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
-        RenderTexture::SetTargetClearer(
-            [](RenderTexture* target, bool clearDepth, bool clearColour, const Colour& colour)
+            const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
+            return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
+        });
+    RenderTexture::SetTargetClearer(
+        [](RenderTexture* target, bool clearDepth, bool clearColour, const Colour& colour)
+        {
+            if (s_Active)
             {
-                if (s_Active)
-                {
-                    s_Active->ClearTarget(target, clearDepth, clearColour, colour);
-                }
-            });
+                s_Active->ClearTarget(target, clearDepth, clearColour, colour);
+            }
+        });
 }
 
 void RenderDevice::Deactivate()
 {
-        if (s_Active && FrameCapture::GetCurrent() == s_Active)
-        {
-            FrameCapture::SetCurrent(nullptr);
-        }
-        s_Active = nullptr;
-        Texture::SetPixelReader(nullptr);
-        SetLineMeasure(nullptr);
-        RenderTexture::SetTargetClearer(nullptr);
+    if (s_Active && FrameCapture::GetCurrent() == s_Active)
+    {
+        FrameCapture::SetCurrent(nullptr);
+    }
+    s_Active = nullptr;
+    Texture::SetPixelReader(nullptr);
+    SetLineMeasure(nullptr);
+    RenderTexture::SetTargetClearer(nullptr);
 }
 
 void RenderDevice::SetViewSize(std::int32_t width, std::int32_t height)
 {
-        m_ViewWidth = std::max(width, 1);
-        m_ViewHeight = std::max(height, 1);
-        Screen::SetSize(m_ViewWidth, m_ViewHeight);
-        m_Impl->MakeTarget(m_Impl->view, m_ViewWidth, m_ViewHeight);
+    m_ViewWidth = std::max(width, 1);
+    m_ViewHeight = std::max(height, 1);
+    Screen::SetSize(m_ViewWidth, m_ViewHeight);
+    m_Impl->MakeTarget(m_Impl->view, m_ViewWidth, m_ViewHeight);
 }
 
 void RenderDevice::BeginFrame(World& world)
 {
-        Impl& d = *m_Impl;
-        d.ForgetState();
-        d.stats = {};
-        d.world = &world;
-        d.frameOpen = true;
-        d.meshItems.clear();
-        d.worldUi.clear();
-        d.overlayUi.clear();
-        d.orderCounter = 0;
-        d.haveLight = false;
-        // Without a light: one from above, ahead and a little to the left.
-        d.toLight = glm::normalize(Vec3(-0.3f, 1.0f, -0.5f));
-        d.lightColour = Vec3(0.9f);
-        d.ambient = Vec3(0.35f);
+    Impl& d = *m_Impl;
+    d.ForgetState();
+    d.stats = {};
+    d.world = &world;
+    d.frameOpen = true;
+    d.meshItems.clear();
+    d.worldUi.clear();
+    d.overlayUi.clear();
+    d.orderCounter = 0;
+    d.haveLight = false;
+    // Without a light: one from above, ahead and a little to the left.
+    d.toLight = glm::normalize(Vec3(-0.3f, 1.0f, -0.5f));
+    d.lightColour = Vec3(0.9f);
+    d.ambient = Vec3(0.35f);
 
-        SceneManager& scenes = world.Scenes();
-        for (std::size_t s = 0; s < scenes.GetSceneCount(); ++s)
+    SceneManager& scenes = world.Scenes();
+    for (std::size_t s = 0; s < scenes.GetSceneCount(); ++s)
+    {
+        const Scene* scene = scenes.GetSceneAt(s);
+        for (std::size_t r = 0; r < scene->GetRootCount(); ++r)
         {
-            const Scene* scene = scenes.GetSceneAt(s);
-            for (std::size_t r = 0; r < scene->GetRootCount(); ++r)
-            {
-                d.Collect(*scene->GetRoot(r), 1.0f, nullptr, nullptr);
-            }
+            d.Collect(*scene->GetRoot(r), 1.0f, nullptr, nullptr);
         }
-        // Overlays by sorting order, then in hierarchy order.
-        std::sort(d.overlayUi.begin(), d.overlayUi.end(),
-                  [](const UiItem& a, const UiItem& b) {
-                      return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder
-                                                              : a.order < b.order;
-                  });
+    }
+    // Overlays by sorting order, then in hierarchy order.
+    std::sort(d.overlayUi.begin(), d.overlayUi.end(),
+              [](const UiItem& a, const UiItem& b) {
+                  return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder
+                                                          : a.order < b.order;
+              });
 
-        d.MakeTarget(d.view, m_ViewWidth, m_ViewHeight);
-        if (m_Settings.m_Stereo)
-        {
-            d.MakeTarget(d.eyes, m_ViewWidth, m_ViewHeight);
-            d.BindFramebuffer(d.eyes.framebuffer);
-            glViewport(0, 0, m_ViewWidth, m_ViewHeight);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            d.SetDepthWrite(true);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        d.BindFramebuffer(d.view.framebuffer);
+    d.MakeTarget(d.view, m_ViewWidth, m_ViewHeight);
+    if (m_Settings.m_Stereo)
+    {
+        d.MakeTarget(d.eyes, m_ViewWidth, m_ViewHeight);
+        d.BindFramebuffer(d.eyes.framebuffer);
         glViewport(0, 0, m_ViewWidth, m_ViewHeight);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         d.SetDepthWrite(true);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    d.BindFramebuffer(d.view.framebuffer);
+    glViewport(0, 0, m_ViewWidth, m_ViewHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    d.SetDepthWrite(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void RenderDevice::RenderCamera(const Camera& camera)
 {
-        Impl& d = *m_Impl;
-        if (!d.frameOpen || &camera.GetWorld() != d.world)
-        {
-            return;
-        }
-        if (const RenderTexture* texture = camera.m_TargetTexture.Get())
-        {
-            const GpuTarget& target = d.TargetOf(*texture);
-            d.cameraTargets[camera.GetInstanceId()] = &target;
-            d.eyeIndex = 0;
-            d.Pass(camera, target, {0, 0, target.width, target.height}, Vec3(0.0f), 0.0f);
-            return;
-        }
-        const Rect& v = camera.m_ViewportRect;
-        const auto place = [&v](std::int32_t x0, std::int32_t width, std::int32_t height)
-        {
-            PassRect r;
-            r.x = x0 + static_cast<std::int32_t>(std::lround(v.x * static_cast<float>(width)));
-            r.y = static_cast<std::int32_t>(std::lround(v.y * static_cast<float>(height)));
-            r.width =
-                std::max(1, static_cast<std::int32_t>(std::lround(v.width * static_cast<float>(width))));
-            r.height =
-                std::max(1, static_cast<std::int32_t>(std::lround(v.height * static_cast<float>(height))));
-            return r;
-        };
-        d.cameraTargets[camera.GetInstanceId()] = m_Settings.m_Stereo ? &d.eyes : &d.view;
-        if (m_Settings.m_Stereo)
-        {
-            const std::int32_t half = m_ViewWidth / 2;
-            const float offset = m_Settings.m_EyeSeparation * 0.5f;
-            d.eyeIndex = 0;
-            d.Pass(camera, d.eyes, place(0, half, m_ViewHeight), Vec3(-offset, 0.0f, 0.0f),
-                   m_Settings.m_Viewer.m_FieldOfView);
-            d.eyeIndex = 1;
-            d.Pass(camera, d.eyes, place(half, m_ViewWidth - half, m_ViewHeight), Vec3(offset, 0.0f, 0.0f),
-                   m_Settings.m_Viewer.m_FieldOfView);
-        }
-        else
-        {
-            d.eyeIndex = 0;
-            d.Pass(camera, d.view, place(0, m_ViewWidth, m_ViewHeight), Vec3(0.0f), 0.0f);
-        }
+    Impl& d = *m_Impl;
+    if (!d.frameOpen || &camera.GetWorld() != d.world)
+    {
+        return;
+    }
+    if (const RenderTexture* texture = camera.m_TargetTexture.Get())
+    {
+        const GpuTarget& target = d.TargetOf(*texture);
+        d.cameraTargets[camera.GetInstanceId()] = &target;
+        d.eyeIndex = 0;
+        d.Pass(camera, target, {0, 0, target.width, target.height}, Vec3(0.0f), 0.0f);
+        return;
+    }
+    const Rect& v = camera.m_ViewportRect;
+    const auto place = [&v](std::int32_t x0, std::int32_t width, std::int32_t height)
+    {
+        PassRect r;
+        r.x = x0 + static_cast<std::int32_t>(std::lround(v.x * static_cast<float>(width)));
+        r.y = static_cast<std::int32_t>(std::lround(v.y * static_cast<float>(height)));
+        r.width = std::max(1, static_cast<std::int32_t>(std::lround(v.width * static_cast<float>(width))));
+        r.height = std::max(1, static_cast<std::int32_t>(std::lround(v.height * static_cast<float>(height))));
+        return r;
+    };
+    d.cameraTargets[camera.GetInstanceId()] = m_Settings.m_Stereo ? &d.eyes : &d.view;
+    if (m_Settings.m_Stereo)
+    {
+        const std::int32_t half = m_ViewWidth / 2;
+        const float offset = m_Settings.m_EyeSeparation * 0.5f;
+        d.eyeIndex = 0;
+        d.Pass(camera, d.eyes, place(0, half, m_ViewHeight), Vec3(-offset, 0.0f, 0.0f),
+               m_Settings.m_Viewer.m_FieldOfView);
+        d.eyeIndex = 1;
+        d.Pass(camera, d.eyes, place(half, m_ViewWidth - half, m_ViewHeight), Vec3(offset, 0.0f, 0.0f),
+               m_Settings.m_Viewer.m_FieldOfView);
+    }
+    else
+    {
+        d.eyeIndex = 0;
+        d.Pass(camera, d.view, place(0, m_ViewWidth, m_ViewHeight), Vec3(0.0f), 0.0f);
+    }
 }
 
 void RenderDevice::EndFrame()
 {
-        Impl& d = *m_Impl;
-        if (!d.frameOpen)
+    Impl& d = *m_Impl;
+    if (!d.frameOpen)
+    {
+        return;
+    }
+    d.frameOpen = false;
+    if (!m_Settings.m_Stereo)
+    {
+        d.Overlays({0, 0, m_ViewWidth, m_ViewHeight}, m_Settings);
+    }
+    else
+    {
+        const std::int32_t half = m_ViewWidth / 2;
+        const PassRect eyeRects[2] = {{0, 0, half, m_ViewHeight},
+                                      {half, 0, m_ViewWidth - half, m_ViewHeight}};
+        for (int e = 0; e < 2; ++e)
         {
-            return;
+            d.eyeIndex = e;
+            d.Overlays(eyeRects[e], m_Settings);
         }
-        d.frameOpen = false;
-        if (!m_Settings.m_Stereo)
+        // The lens pass: each eye's picture onto its half of the view, through the distortion.
+        const ViewerProfile& viewer = m_Settings.m_Viewer;
+        const float imageTan = std::tan(glm::radians(std::clamp(viewer.m_FieldOfView, 1.0f, 170.0f)) * 0.5f);
+        // The screen edge that shows the picture's edge: solve t (1 + k1 t^2 + k2 t^4) = imageTan.
+        float lo = 0.0f;
+        float hi = imageTan;
+        for (int i = 0; i < 40; ++i)
         {
-            d.Overlays({0, 0, m_ViewWidth, m_ViewHeight}, m_Settings);
+            const float t = (lo + hi) * 0.5f;
+            const float t2 = t * t;
+            (t * (1.0f + viewer.m_K1 * t2 + viewer.m_K2 * t2 * t2) < imageTan ? lo : hi) = t;
         }
-        else
+        const float screenTan = (lo + hi) * 0.5f;
+        d.BindFramebuffer(d.view.framebuffer);
+        d.UseProgram(d.distortProgram);
+        d.BindVao(d.emptyVao);
+        d.BindTexture(d.eyes.colour);
+        d.SetBlend(false);
+        d.SetDepthTest(false);
+        d.SetCull(false);
+        glUniform2f(d.distortK, viewer.m_K1, viewer.m_K2);
+        for (int e = 0; e < 2; ++e)
         {
-            const std::int32_t half = m_ViewWidth / 2;
-            const PassRect eyeRects[2] = {{0, 0, half, m_ViewHeight},
-                                          {half, 0, m_ViewWidth - half, m_ViewHeight}};
-            for (int e = 0; e < 2; ++e)
-            {
-                d.eyeIndex = e;
-                d.Overlays(eyeRects[e], m_Settings);
-            }
-            // The lens pass: each eye's picture onto its half of the view, through the distortion.
-            const ViewerProfile& viewer = m_Settings.m_Viewer;
-            const float imageTan =
-                std::tan(glm::radians(std::clamp(viewer.m_FieldOfView, 1.0f, 170.0f)) * 0.5f);
-            // The screen edge that shows the picture's edge: solve t (1 + k1 t^2 + k2 t^4) = imageTan.
-            float lo = 0.0f;
-            float hi = imageTan;
-            for (int i = 0; i < 40; ++i)
-            {
-                const float t = (lo + hi) * 0.5f;
-                const float t2 = t * t;
-                (t * (1.0f + viewer.m_K1 * t2 + viewer.m_K2 * t2 * t2) < imageTan ? lo : hi) = t;
-            }
-            const float screenTan = (lo + hi) * 0.5f;
-            d.BindFramebuffer(d.view.framebuffer);
-            d.UseProgram(d.distortProgram);
-            d.BindVao(d.emptyVao);
-            d.BindTexture(d.eyes.colour);
-            d.SetBlend(false);
-            d.SetDepthTest(false);
-            d.SetCull(false);
-            glUniform2f(d.distortK, viewer.m_K1, viewer.m_K2);
-            for (int e = 0; e < 2; ++e)
-            {
-                const PassRect& eye = eyeRects[e];
-                d.eyeIndex = e;
-                glViewport(eye.x, eye.y, eye.width, eye.height);
-                const float aspect = static_cast<float>(eye.width) / static_cast<float>(eye.height);
-                glUniform4f(d.distortEyeRect, static_cast<float>(eye.x) / static_cast<float>(m_ViewWidth),
-                            0.0f, static_cast<float>(eye.width) / static_cast<float>(m_ViewWidth), 1.0f);
-                glUniform2f(d.distortScreenTan, screenTan * aspect, screenTan);
-                glUniform2f(d.distortImageTan, imageTan * aspect, imageTan);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                d.CountDraw();
-                ++d.stats.triangles;
-            }
+            const PassRect& eye = eyeRects[e];
+            d.eyeIndex = e;
+            glViewport(eye.x, eye.y, eye.width, eye.height);
+            const float aspect = static_cast<float>(eye.width) / static_cast<float>(eye.height);
+            glUniform4f(d.distortEyeRect, static_cast<float>(eye.x) / static_cast<float>(m_ViewWidth), 0.0f,
+                        static_cast<float>(eye.width) / static_cast<float>(m_ViewWidth), 1.0f);
+            glUniform2f(d.distortScreenTan, screenTan * aspect, screenTan);
+            glUniform2f(d.distortImageTan, imageTan * aspect, imageTan);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            d.CountDraw();
+            ++d.stats.triangles;
         }
-        d.BindVao(0);
-        m_LastStats = d.stats;
+    }
+    d.BindVao(0);
+    m_LastStats = d.stats;
 }
 
 void RenderDevice::ReadViewPixels(std::vector<std::uint8_t>& rgba)
 {
-        Impl& d = *m_Impl;
-        const std::size_t row = static_cast<std::size_t>(m_ViewWidth) * 4;
-        rgba.resize(row * static_cast<std::size_t>(m_ViewHeight));
-        glBindFramebuffer(GL_FRAMEBUFFER, d.view.framebuffer);
-        d.boundFramebuffer = d.view.framebuffer;
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m_ViewWidth, m_ViewHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        // GL gives the bottom row first.
-        for (std::int32_t y = 0; y < m_ViewHeight / 2; ++y)
-        {
-            std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
-            std::uint8_t* b = rgba.data() + static_cast<std::size_t>(m_ViewHeight - 1 - y) * row;
-            std::swap_ranges(a, a + row, b);
-        }
+    Impl& d = *m_Impl;
+    const std::size_t row = static_cast<std::size_t>(m_ViewWidth) * 4;
+    rgba.resize(row * static_cast<std::size_t>(m_ViewHeight));
+    glBindFramebuffer(GL_FRAMEBUFFER, d.view.framebuffer);
+    d.boundFramebuffer = d.view.framebuffer;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_ViewWidth, m_ViewHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL gives the bottom row first.
+    for (std::int32_t y = 0; y < m_ViewHeight / 2; ++y)
+    {
+        std::uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = rgba.data() + static_cast<std::size_t>(m_ViewHeight - 1 - y) * row;
+        std::swap_ranges(a, a + row, b);
+    }
 }
 
 void RenderDevice::ClearTarget(const RenderTexture* target, bool clearDepth, bool clearColour,
                                const Colour& colour)
 {
-        Impl& d = *m_Impl;
-        const GpuTarget& into = target ? d.TargetOf(*target) : d.view;
-        d.BindFramebuffer(into.framebuffer);
-        GLbitfield bits = 0;
-        if (clearColour)
-        {
-            glClearColor(colour.r, colour.g, colour.b, colour.a);
-            bits |= GL_COLOR_BUFFER_BIT;
-        }
-        if (clearDepth)
-        {
-            d.SetDepthWrite(true);
-            bits |= GL_DEPTH_BUFFER_BIT;
-        }
-        if (bits != 0)
-        {
-            glDisable(GL_SCISSOR_TEST);
-            glClear(bits);
-        }
+    Impl& d = *m_Impl;
+    const GpuTarget& into = target ? d.TargetOf(*target) : d.view;
+    d.BindFramebuffer(into.framebuffer);
+    GLbitfield bits = 0;
+    if (clearColour)
+    {
+        glClearColor(colour.r, colour.g, colour.b, colour.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearDepth)
+    {
+        d.SetDepthWrite(true);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits != 0)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(bits);
+    }
 }
 
 bool RenderDevice::CopyPixels(const RenderTexture* target, const Rect& source, Texture& texture,
                               std::int32_t destX, std::int32_t destY)
 {
-        Impl& d = *m_Impl;
-        // In the stereo view the cameras draw both eyes side by side into the eyes' target, which the
-        // lens pass turns into the view only when the frame ends: a picture taken when a camera has
-        // drawn reads what it drew.
-        const GpuTarget& from = target ? d.TargetOf(*target) : (m_Settings.m_Stereo ? d.eyes : d.view);
-        if (texture.m_Pixels.size() != static_cast<std::size_t>(std::max(texture.m_Width, 0)) *
-                                           static_cast<std::size_t>(std::max(texture.m_Height, 0)) * 4)
+    Impl& d = *m_Impl;
+    // In the stereo view the cameras draw both eyes side by side into the eyes' target, which the
+    // lens pass turns into the view only when the frame ends: a picture taken when a camera has
+    // drawn reads what it drew.
+    const GpuTarget& from = target ? d.TargetOf(*target) : (m_Settings.m_Stereo ? d.eyes : d.view);
+    if (texture.m_Pixels.size() != static_cast<std::size_t>(std::max(texture.m_Width, 0)) *
+                                       static_cast<std::size_t>(std::max(texture.m_Height, 0)) * 4)
+    {
+        texture.Resize(texture.m_Width, texture.m_Height);
+    }
+    // Clip the rectangle to the source and to the texture.
+    std::int32_t x0 = static_cast<std::int32_t>(std::floor(source.x));
+    std::int32_t y0 = static_cast<std::int32_t>(std::floor(source.y));
+    std::int32_t w = static_cast<std::int32_t>(std::lround(source.width));
+    std::int32_t h = static_cast<std::int32_t>(std::lround(source.height));
+    if (x0 < 0)
+    {
+        w += x0;
+        destX -= x0;
+        x0 = 0;
+    }
+    if (y0 < 0)
+    {
+        h += y0;
+        destY -= y0;
+        y0 = 0;
+    }
+    if (destX < 0)
+    {
+        w += destX;
+        x0 -= destX;
+        destX = 0;
+    }
+    if (destY < 0)
+    {
+        h += destY;
+        y0 -= destY;
+        destY = 0;
+    }
+    w = std::min({w, from.width - x0, texture.m_Width - destX});
+    h = std::min({h, from.height - y0, texture.m_Height - destY});
+    if (w > 0 && h > 0)
+    {
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
+        d.boundFramebuffer = from.framebuffer;
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (std::int32_t y = 0; y < h; ++y)
         {
-            texture.Resize(texture.m_Width, texture.m_Height);
+            std::memcpy(texture.m_Pixels.data() +
+                            (static_cast<std::size_t>(destY + y) * static_cast<std::size_t>(texture.m_Width) +
+                             static_cast<std::size_t>(destX)) *
+                                4,
+                        rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
+                        static_cast<std::size_t>(w) * 4);
         }
-        // Clip the rectangle to the source and to the texture.
-        std::int32_t x0 = static_cast<std::int32_t>(std::floor(source.x));
-        std::int32_t y0 = static_cast<std::int32_t>(std::floor(source.y));
-        std::int32_t w = static_cast<std::int32_t>(std::lround(source.width));
-        std::int32_t h = static_cast<std::int32_t>(std::lround(source.height));
-        if (x0 < 0)
-        {
-            w += x0;
-            destX -= x0;
-            x0 = 0;
-        }
-        if (y0 < 0)
-        {
-            h += y0;
-            destY -= y0;
-            y0 = 0;
-        }
-        if (destX < 0)
-        {
-            w += destX;
-            x0 -= destX;
-            destX = 0;
-        }
-        if (destY < 0)
-        {
-            h += destY;
-            y0 -= destY;
-            destY = 0;
-        }
-        w = std::min({w, from.width - x0, texture.m_Width - destX});
-        h = std::min({h, from.height - y0, texture.m_Height - destY});
-        if (w > 0 && h > 0)
-        {
-            std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-            glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
-            d.boundFramebuffer = from.framebuffer;
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-            for (std::int32_t y = 0; y < h; ++y)
-            {
-                std::memcpy(texture.m_Pixels.data() + (static_cast<std::size_t>(destY + y) *
-                                                           static_cast<std::size_t>(texture.m_Width) +
-                                                       static_cast<std::size_t>(destX)) *
-                                                          4,
-                            rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
-                            static_cast<std::size_t>(w) * 4);
-            }
-            texture.MarkChanged();
-        }
-        return true;
+        texture.MarkChanged();
+    }
+    return true;
 }
 
 bool RenderDevice::ReadPixels(const Camera& camera, std::int32_t width, std::int32_t height, Texture& into)
 {
-        Impl& d = *m_Impl;
-        const auto found = d.cameraTargets.find(camera.GetInstanceId());
-        if (found == d.cameraTargets.end() || width < 1 || height < 1)
-        {
-            return false;
-        }
-        const GpuTarget& from = *found->second;
-        into.Resize(std::min(width, from.width), std::min(height, from.height));
-        glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
-        d.boundFramebuffer = from.framebuffer;
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // GL's rows run bottom up, as a texture keeps them.
-        glReadPixels(0, 0, into.m_Width, into.m_Height, GL_RGBA, GL_UNSIGNED_BYTE, into.m_Pixels.data());
-        into.MarkChanged();
-        return true;
+    Impl& d = *m_Impl;
+    const auto found = d.cameraTargets.find(camera.GetInstanceId());
+    if (found == d.cameraTargets.end() || width < 1 || height < 1)
+    {
+        return false;
+    }
+    const GpuTarget& from = *found->second;
+    into.Resize(std::min(width, from.width), std::min(height, from.height));
+    glBindFramebuffer(GL_FRAMEBUFFER, from.framebuffer);
+    d.boundFramebuffer = from.framebuffer;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL's rows run bottom up, as a texture keeps them.
+    glReadPixels(0, 0, into.m_Width, into.m_Height, GL_RGBA, GL_UNSIGNED_BYTE, into.m_Pixels.data());
+    into.MarkChanged();
+    return true;
 }
 
 std::vector<std::uint8_t> RenderDevice::EncodePng(const Texture& texture)
 {
-        return EncodeToPng(texture);
+    return EncodeToPng(texture);
 }
 
 void RenderDevice::Present(std::uint32_t framebuffer, std::int32_t width, std::int32_t height)
 {
-        Impl& d = *m_Impl;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.view.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        glBlitFramebuffer(0, 0, m_ViewWidth, m_ViewHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        d.boundFramebuffer = ~0u;
+    Impl& d = *m_Impl;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.view.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, m_ViewWidth, m_ViewHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    d.boundFramebuffer = ~0u;
 }
 
 } // namespace Platform
