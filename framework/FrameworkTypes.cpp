@@ -227,6 +227,7 @@ void RegisterFrameworkTypes()
     CameraInfo::Describe(registry);
     CameraTarget::Describe(registry);
     CameraResolutionObject::Describe(registry);
+    AutoAssignCameraToCanvas::Describe(registry);
     ::FollowTransform::Describe(registry);
     ::Billboard::Describe(registry);
     ::TransformHelper::Describe(registry);

@@ -299,10 +299,26 @@ void AutomaticCanvasResizer::UpdateCanvasSize()
     }
 }
 
+void AutoAssignCameraToCanvas::OnFirstFrame()
+{
+    if (Canvas* canvas = GetObject().GetComponent<Canvas>())
+    {
+        canvas->SetWorldCamera(CameraManager::GetCamera(m_CameraLayer));
+    }
+}
+
+void AutoAssignCameraToCanvas::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<AutoAssignCameraToCanvas>("Corvane::AutoAssignCameraToCanvas")
+                    .Base<SceneComponent>();
+    REFLECT_FIELD(type, m_CameraLayer);
+}
+
 void AutomaticCanvasResizer::Describe(TypeRegistry& registry)
 {
     auto type =
         registry.Component<AutomaticCanvasResizer>("Corvane::AutomaticCanvasResizer").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_CameraResolution);
     REFLECT_FIELD(type, m_RectTransform);
     REFLECT_FIELD(type, m_Canvas);
     REFLECT_OPERATION(type, UpdateCanvasSize);

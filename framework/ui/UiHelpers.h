@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/camera/CameraManager.h"
 #include "framework/core/Hooks.h"
 #include "platform/core/Math.h"
 #include "platform/render/Camera.h"
@@ -196,12 +197,27 @@ private:
 namespace Corvane
 {
 
+// On its first frame, gives the canvas on its object the real camera the camera manager holds
+// for `m_CameraLayer` (none when the layer has no camera). Without a camera manager the call
+// fails, and the canvas keeps its camera.
+class AutoAssignCameraToCanvas final : public Platform::SceneComponent
+{
+public:
+    static void Describe(Platform::TypeRegistry& registry);
+
+    CameraLayerNames m_CameraLayer = CameraLayerNames::Background;
+
+protected:
+    void OnFirstFrame() override;
+};
+
 // Sizes a world-space canvas's rectangle at one unit per 100 screen pixels.
 class AutomaticCanvasResizer final : public Platform::SceneComponent
 {
 public:
     static void Describe(Platform::TypeRegistry& registry);
 
+    Platform::Ref<CameraResolutionObject> m_CameraResolution; // authored; not used
     Platform::Ref<Platform::RectTransform> m_RectTransform;
     Platform::Ref<Platform::Canvas> m_Canvas; // authored; not used
 

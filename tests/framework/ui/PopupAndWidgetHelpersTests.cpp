@@ -268,3 +268,33 @@ TEST_F(HelpersTest, FixedHandleScrollViewAndSceneUtilities)
 }
 
 } // namespace
+
+// On its first frame the canvas takes the real camera the manager holds for the chosen layer;
+// a layer without a camera leaves it with none.
+TEST_F(HelpersTest, AutoAssignGivesTheCanvasTheLayersCameraOnItsFirstFrame)
+{
+    using Corvane::CameraLayerNames;
+    Camera* front = Make("Front Camera")->AddComponent<Camera>();
+    SceneObject* cameras = MakeInactive("Cameras");
+    auto* manager = cameras->AddComponent<Corvane::CameraManager>();
+    Corvane::CameraLayer entry;
+    entry.m_Layer = CameraLayerNames::Foreground;
+    entry.m_Camera = front;
+    manager->m_CameraLayers = {entry};
+    cameras->SetActive(true);
+
+    const auto canvasFor = [this](const char* name, CameraLayerNames layer)
+    {
+        SceneObject* o = Make(name);
+        auto* canvas = o->AddComponent<Canvas>();
+        canvas->SetWorldCamera(o->AddComponent<Camera>());
+        o->AddComponent<Corvane::AutoAssignCameraToCanvas>()->m_CameraLayer = layer;
+        return canvas;
+    };
+    Canvas* onFront = canvasFor("Front Canvas", CameraLayerNames::Foreground);
+    Canvas* onBack = canvasFor("Back Canvas", CameraLayerNames::Background);
+    EXPECT_NE(onFront->GetWorldCamera(), front) << "not before its first frame";
+    Step();
+    EXPECT_EQ(onFront->GetWorldCamera(), front);
+    EXPECT_EQ(onBack->GetWorldCamera(), nullptr);
+}
