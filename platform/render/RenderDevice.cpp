@@ -1421,9 +1421,10 @@ void RenderDevice::MakeActive()
     SetLineMeasure(
         [](std::string_view utf8)
         {
-        const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
-        return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
-        RenderTexture::SetTargetClearer(
+            const FontAtlas* atlas = s_Active ? s_Active->m_Impl->font.get() : nullptr;
+            return atlas ? atlas->MeasureLine(utf8) : static_cast<float>(Utf16Length(utf8)) * 0.5f;
+        });
+    RenderTexture::SetTargetClearer(
             [](RenderTexture* target, bool clearDepth, bool clearColour, const Colour& colour)
             {
                 if (s_Active)
