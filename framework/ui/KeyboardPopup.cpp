@@ -172,21 +172,21 @@ void KeyboardPopup::OnCreate()
 void KeyboardPopup::ShowAlphanumericKeyboard()
 {
     m_OnAlphanumericKeyboardSelected.Invoke();
-    m_IsShown = true;
+    SetShown(true);
 }
 
 void KeyboardPopup::ShowIntegerKeyboard()
 {
     m_OnNumericKeyboardSelected.Invoke();
     m_OnIntegerKeyboardSelected.Invoke();
-    m_IsShown = true;
+    SetShown(true);
 }
 
 void KeyboardPopup::ShowDecimalKeyboard()
 {
     m_OnNumericKeyboardSelected.Invoke();
     m_OnDecimalKeyboardSelected.Invoke();
-    m_IsShown = true;
+    SetShown(true);
 }
 
 void KeyboardPopup::ShowAlphanumericKeyboard(Platform::InputField* inputField,
@@ -237,7 +237,7 @@ void KeyboardPopup::Open(KeyboardInputType type, Platform::InputField* inputFiel
             m_OnDecimalKeyboardSelected.Invoke();
         }
     }
-    m_IsShown = true;
+    SetShown(true);
     TakeCandidates(options);
     AssessAutoCompleteOptions();
 }
@@ -257,7 +257,16 @@ void KeyboardPopup::TakeCandidates(const std::vector<std::string>* options)
 
 void KeyboardPopup::Hide()
 {
-    m_IsShown = false;
+    SetShown(false);
+}
+
+void KeyboardPopup::SetShown(bool shown)
+{
+    m_IsShown = shown;
+    if (PopupManager* popup = m_PopupManager.Get())
+    {
+        popup->SetShown(shown);
+    }
 }
 
 // --- Keys ----------------------------------------------------------------------------------
@@ -601,6 +610,7 @@ void KeyboardPopup::Describe(Platform::TypeRegistry& registry)
         registry.Component<KeyboardPopup>("Corvane::UI::KeyboardPopup").Base<Platform::SceneComponent>();
     REFLECT_FIELD(type, m_AudioHelper);
     REFLECT_FIELD(type, m_ButtonClickAudio);
+    REFLECT_FIELD(type, m_PopupManager);
     REFLECT_FIELD(type, m_LowercaseKeyboardParent);
     REFLECT_FIELD(type, m_NumericalKeyboardParent);
     REFLECT_FIELD(type, m_UppercaseKeyboardParent);

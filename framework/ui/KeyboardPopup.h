@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/core/Hooks.h"
+#include "framework/ui/PopupManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/DataAsset.h"
@@ -56,6 +57,7 @@ public:
     // --- Authored ----------------------------------------------------------------------------
     Platform::Ref<Platform::AudioSource> m_AudioHelper; // plays the key click
     Platform::Ref<Platform::AudioClip> m_ButtonClickAudio;
+    Platform::Ref<PopupManager> m_PopupManager; // slides the panel in and out
     Platform::Ref<Platform::SceneObject> m_LowercaseKeyboardParent;
     Platform::Ref<Platform::SceneObject> m_NumericalKeyboardParent;
     Platform::Ref<Platform::SceneObject> m_UppercaseKeyboardParent;
@@ -78,7 +80,7 @@ public:
     // The candidates given when opened. Copied from the caller's list, so that a caller that
     // goes away leaves nothing dangling.
     std::vector<std::string> m_AllAutoCompleteOptions;
-    bool m_IsShown = false;
+    bool m_IsShown = false; // the panel is shown (the popup manager's target)
 
     static inline Platform::Ref<KeyboardPopup> s_Instance;
 
@@ -116,6 +118,7 @@ protected:
 
 private:
     void PlayClick();
+    void SetShown(bool shown);
     void Open(KeyboardInputType type, Platform::InputField* inputField,
               const std::vector<std::string>* options);
     void TakeCandidates(const std::vector<std::string>* options);

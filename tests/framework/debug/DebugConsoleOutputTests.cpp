@@ -115,6 +115,43 @@ TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
     EXPECT_FLOAT_EQ(Row(1)->GetObject().GetLocalPosition().y, firstRowY);
 }
 
+TEST_F(DebugConsoleOutputTest, TheToggleWidgetsAreReadOnEnablingAndDriveTheFilters)
+{
+    MakeConsole();
+    auto& toggles = console->m_Toggles;
+    const auto widget = [&](const char* name, bool on)
+    {
+        auto* toggle = Make(name, panel)->AddComponent<Platform::Toggle>();
+        toggle->m_IsOn = on;
+        return toggle;
+    };
+    toggles.m_Messages = widget("Messages", true);
+    toggles.m_Warnings = widget("Warnings", false);
+    toggles.m_Errors = widget("Errors", true);
+    toggles.m_Collapse = widget("Collapse", false);
+    toggles.m_Pause = widget("Pause", true);
+    Start();
+    EXPECT_TRUE(toggles.m_ShowMessages);
+    EXPECT_FALSE(toggles.m_ShowWarnings);
+    EXPECT_FALSE(toggles.m_CollapseLog);
+    EXPECT_FALSE(toggles.m_IsPaused); // pause is forced off, the widget too
+    EXPECT_FALSE(toggles.m_Pause->GetIsOn());
+
+    DebugConsole::DestroyExistingMessages();
+    DebugConsole::LogWarning("hidden warning");
+    EXPECT_FALSE(Row(0)->GetObject().IsActiveSelf());
+    toggles.m_Warnings->SetIsOn(true); // the widget's report re-filters at once
+    EXPECT_TRUE(Row(0)->GetObject().IsActiveSelf());
+    toggles.m_Pause->SetIsOn(true);
+    EXPECT_TRUE(DebugConsole::IsPaused());
+    toggles.m_Pause->SetIsOn(false);
+
+    // Disabled, the console no longer hears the widgets.
+    consoleObject->SetActive(false);
+    toggles.m_Warnings->SetIsOn(false);
+    EXPECT_TRUE(toggles.m_ShowWarnings);
+}
+
 TEST_F(DebugConsoleOutputTest, PlatformLogLinesAreCapturedByTypeAndPauseLosesThemForGood)
 {
     MakeConsole();

@@ -260,6 +260,13 @@ TEST_F(KeyboardPopupTest, OpeningFiresItsHooksAndEveryKeyClicks)
     EXPECT_EQ(Layout(), "N");
     keyboard->Hide();
     EXPECT_FALSE(keyboard->m_IsShown);
+    // With a popup manager, showing and hiding set its target.
+    auto* popup = Make("Popup")->AddComponent<Corvane::UI::PopupManager>();
+    keyboard->m_PopupManager = popup;
+    keyboard->ShowDecimalKeyboard();
+    EXPECT_TRUE(popup->m_IsShown);
+    keyboard->Hide();
+    EXPECT_FALSE(popup->m_IsShown);
 
     EXPECT_FALSE(clickSource->IsPlaying()); // no clip: nothing to play
     AudioClip clip;
