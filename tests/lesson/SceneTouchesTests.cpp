@@ -25,6 +25,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "support/Fixture.h"
+#include "support/LeakCheck.h"
 
 using namespace Platform;
 
@@ -58,7 +59,11 @@ protected:
     static constexpr std::int32_t kWidth = 64;
     static constexpr std::int32_t kHeight = 32;
 
-    static void SetUpTestSuite() { s_Context = std::make_unique<HeadlessContext>(); }
+    static void SetUpTestSuite()
+    {
+        s_Context = std::make_unique<HeadlessContext>();
+        TestSupport::SkipLeakCheckAtExit(); // the context lives until the process ends
+    }
     static void TearDownTestSuite() { s_Context.reset(); }
 
     ScreenshotterTest()

@@ -10,6 +10,7 @@
 #include "platform/render/Projection.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
+#include "support/LeakCheck.h"
 
 using namespace Platform;
 
@@ -88,6 +89,7 @@ void RenderFixture::SetUpTestSuite()
     if (!s_Context)
     {
         s_Context = std::make_unique<HeadlessContext>();
+        TestSupport::SkipLeakCheckAtExit(); // the context lives until the process ends
     }
 }
 
