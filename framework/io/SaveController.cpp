@@ -1,14 +1,12 @@
 #include "framework/io/SaveController.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <thread>
 
 #include "framework/debug/DebugManager.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf16.h"
 #include "platform/io/Files.h"
@@ -33,22 +31,7 @@ Json FloatJson(float value, const std::string& name)
         throw std::invalid_argument("the save file cannot hold the value of the float setting \"" + name +
                                     "\": it is not a finite number");
     }
-    char text[32];
-#if defined(__cpp_lib_to_chars)
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return Json(std::stod(std::string(text, end)));
-#else
-    // Without floating-point to_chars (the browser build's libc++): the fewest significant
-    // digits that read back as the same float, which is what to_chars writes too.
-    for (int digits = 1;; ++digits)
-    {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value || digits >= 9)
-        {
-            return Json(std::stod(text));
-        }
-    }
-#endif
+    return Json(std::stod(Platform::FloatText(value)));
 }
 
 template <class Record, class Fill>
