@@ -141,6 +141,80 @@ void TypeInfo::Validate(const void* instance) const
     }
 }
 
+namespace
+{
+void RequireNewName(const TypeInfo& type, std::string_view name)
+{
+    const auto& fields = type.GetOwnFields();
+    const auto& excluded = type.GetOwnNotAuthored();
+    if (std::any_of(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.GetName() == name; }) ||
+        std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+    {
+        throw std::logic_error("field " + std::string(name) + " of " + type.GetName() +
+                               " is described twice");
+    }
+}
+} // namespace
+
+void detail::AddField(TypeInfo* type, std::string_view name, std::ptrdiff_t offset, const FieldCodec& codec)
+{
+    if (type)
+    {
+        RequireNewName(*type, name);
+        type->m_Fields.emplace_back(std::string(name), offset, &codec);
+    }
+}
+
+void detail::AddNotAuthored(TypeInfo* type, std::string_view name)
+{
+    if (type)
+    {
+        RequireNewName(*type, name);
+        type->m_NotAuthored.emplace_back(name);
+    }
+}
+
+void detail::AddOperation(TypeInfo* type, std::string_view name, ValueKind kind,
+                          const std::type_info* objectType, OperationInfo::Invoker invoker)
+{
+    if (type)
+    {
+        type->m_Operations.emplace_back(std::string(name), kind, objectType, invoker);
+    }
+}
+
+void detail::SetBase(TypeInfo* type, const std::type_info& base)
+{
+    if (type)
+    {
+        type->m_Base = TypeRegistry::Get().Find(base);
+        if (!type->m_Base)
+        {
+            throw std::logic_error("base of " + type->GetName() + " is not registered");
+        }
+    }
+}
+
+TypeInfo* TypeRegistry::AddType(std::string_view name, TypeKind kind, const std::type_info& cppType,
+                                std::unique_ptr<Object> (*create)())
+{
+    if (m_ByCpp.count(cppType))
+    {
+        return nullptr;
+    }
+    if (m_ByName.find(name) != m_ByName.end())
+    {
+        throw std::logic_error("type name registered twice: " + std::string(name));
+    }
+    auto type = std::make_unique<TypeInfo>(std::string(name), kind, std::type_index(cppType));
+    TypeInfo* raw = type.get();
+    raw->m_Create = create;
+    m_ByName.emplace(std::string(name), raw);
+    m_ByCpp.emplace(cppType, raw);
+    m_Types.push_back(std::move(type));
+    return raw;
+}
+
 std::vector<std::string> detail::SplitMemberList(std::string_view list)
 {
     std::vector<std::string> names;

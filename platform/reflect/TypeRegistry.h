@@ -99,6 +99,21 @@ private:
     Invoker m_Invoker;
 };
 
+class TypeInfo;
+
+namespace detail
+{
+// The builders' work, out of line: describing a field or an operation is a call, not a copy of
+// the string and vector code in every description. Each does nothing when `type` is null (a type
+// registered before) and throws std::logic_error for a name described twice.
+void AddField(TypeInfo* type, std::string_view name, std::ptrdiff_t offset, const FieldCodec& codec);
+void AddNotAuthored(TypeInfo* type, std::string_view name);
+void AddOperation(TypeInfo* type, std::string_view name, ValueKind kind, const std::type_info* objectType,
+                  OperationInfo::Invoker invoker);
+// Throws std::logic_error when `base` is not registered.
+void SetBase(TypeInfo* type, const std::type_info& base);
+} // namespace detail
+
 enum class TypeKind
 {
     SceneObject,
@@ -144,6 +159,11 @@ private:
     template <class T>
     friend class TypeBuilder;
     friend class TypeRegistry;
+    friend void detail::AddField(TypeInfo*, std::string_view, std::ptrdiff_t, const FieldCodec&);
+    friend void detail::AddNotAuthored(TypeInfo*, std::string_view);
+    friend void detail::AddOperation(TypeInfo*, std::string_view, ValueKind, const std::type_info*,
+                                     OperationInfo::Invoker);
+    friend void detail::SetBase(TypeInfo*, const std::type_info&);
     std::string m_Name;
     TypeKind m_Kind;
     std::type_index m_CppType;
@@ -264,44 +284,31 @@ public:
 
     // A field, in declaration order. Use REFLECT_FIELD, which writes the name once.
     template <auto Member>
-    TypeBuilder& Field(std::string name)
+    TypeBuilder& Field(std::string_view name)
     {
         using Traits = detail::FieldTraits<Member>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>,
                       "the field must belong to the type or a base");
-        if (m_Type)
-        {
-            RequireNewName(name);
-            m_Type->m_Fields.emplace_back(std::move(name), Traits::template Offset<T>(),
-                                          &CodecFor<typename Traits::Value>());
-        }
+        detail::AddField(m_Type, name, Traits::template Offset<T>(), CodecFor<typename Traits::Value>());
         return *this;
     }
 
     // A public field that files never hold (run-time state, caches). Use REFLECT_NOT_AUTHORED.
     template <auto Member>
-    TypeBuilder& NotAuthored(std::string name)
+    TypeBuilder& NotAuthored(std::string_view name)
     {
         static_assert(std::is_base_of_v<typename detail::FieldTraits<Member>::Owner, T>,
                       "the field must belong to the type or a base");
-        if (m_Type)
-        {
-            RequireNewName(name);
-            m_Type->m_NotAuthored.push_back(std::move(name));
-        }
+        detail::AddNotAuthored(m_Type, name);
         return *this;
     }
 
     template <auto Op>
-    TypeBuilder& Operation(std::string name)
+    TypeBuilder& Operation(std::string_view name)
     {
         using Traits = detail::OperationTraits<Op>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>, "the operation must belong to the type");
-        if (m_Type)
-        {
-            m_Type->m_Operations.emplace_back(std::move(name), Traits::kKind, Traits::ObjectType(),
-                                              &Traits::Invoke);
-        }
+        detail::AddOperation(m_Type, name, Traits::kKind, Traits::ObjectType(), &Traits::Invoke);
         return *this;
     }
 
@@ -318,18 +325,6 @@ public:
     }
 
 private:
-    void RequireNewName(const std::string& name) const
-    {
-        const auto& fields = m_Type->m_Fields;
-        const auto& excluded = m_Type->m_NotAuthored;
-        if (std::any_of(fields.begin(), fields.end(),
-                        [&](const FieldInfo& f) { return f.GetName() == name; }) ||
-            std::find(excluded.begin(), excluded.end(), name) != excluded.end())
-        {
-            throw std::logic_error("field " + name + " of " + m_Type->GetName() + " is described twice");
-        }
-    }
-
     TypeInfo* m_Type; // null when the type was registered before: the builder then does nothing
 };
 
@@ -339,24 +334,24 @@ public:
     static TypeRegistry& Get();
 
     template <class T>
-    TypeBuilder<T> Component(std::string name)
+    TypeBuilder<T> Component(std::string_view name)
     {
-        return Add<T>(std::move(name), TypeKind::Component);
+        return Add<T>(name, TypeKind::Component);
     }
     template <class T>
-    TypeBuilder<T> Asset(std::string name)
+    TypeBuilder<T> Asset(std::string_view name)
     {
-        return Add<T>(std::move(name), TypeKind::Asset);
+        return Add<T>(name, TypeKind::Asset);
     }
     template <class T>
-    TypeBuilder<T> Record(std::string name)
+    TypeBuilder<T> Record(std::string_view name)
     {
-        return Add<T>(std::move(name), TypeKind::Record);
+        return Add<T>(name, TypeKind::Record);
     }
     template <class T>
-    TypeBuilder<T> SceneObjectType(std::string name)
+    TypeBuilder<T> SceneObjectType(std::string_view name)
     {
-        return Add<T>(std::move(name), TypeKind::SceneObject);
+        return Add<T>(name, TypeKind::SceneObject);
     }
     // An enumeration; `members` is the stringised list of `values` ("Paused, Resumed"). Use
     // REFLECT_ENUM, which writes each member once.
@@ -408,28 +403,20 @@ private:
     }
 
     template <class T>
-    TypeBuilder<T> Add(std::string name, TypeKind kind)
+    TypeBuilder<T> Add(std::string_view name, TypeKind kind)
     {
-        if (m_ByCpp.count(typeid(T)))
-        {
-            return TypeBuilder<T>(nullptr);
-        }
-        if (m_ByName.count(name))
-        {
-            throw std::logic_error("type name registered twice: " + name);
-        }
-        auto type = std::make_unique<TypeInfo>(name, kind, std::type_index(typeid(T)));
-        TypeInfo* raw = type.get();
+        std::unique_ptr<Object> (*create)() = nullptr;
         if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
                       std::is_default_constructible_v<T>)
         {
-            raw->m_Create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
+            create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         }
-        m_ByName.emplace(name, raw);
-        m_ByCpp.emplace(typeid(T), raw);
-        m_Types.push_back(std::move(type));
-        return TypeBuilder<T>(raw);
+        return TypeBuilder<T>(AddType(name, kind, typeid(T), create));
     }
+    // Null when `cppType` was registered before; throws std::logic_error for a name taken by
+    // another type.
+    TypeInfo* AddType(std::string_view name, TypeKind kind, const std::type_info& cppType,
+                      std::unique_ptr<Object> (*create)());
 
     std::vector<std::unique_ptr<TypeInfo>> m_Types;
     std::map<std::string, TypeInfo*, std::less<>> m_ByName;
@@ -442,14 +429,7 @@ template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base()
 {
     static_assert(std::is_base_of_v<B, T>);
-    if (m_Type)
-    {
-        m_Type->m_Base = TypeRegistry::Get().Find<B>();
-        if (!m_Type->m_Base)
-        {
-            throw std::logic_error("base of " + m_Type->GetName() + " is not registered");
-        }
-    }
+    detail::SetBase(m_Type, typeid(B));
     return *this;
 }
 
