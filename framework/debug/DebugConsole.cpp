@@ -288,7 +288,7 @@ bool DebugConsole::CreateMessageElement(std::string_view text, DebugMessageType 
         element = s_MessageElements.front().Get();
         s_MessageElements.erase(s_MessageElements.begin());
         Platform::SceneObject& object = element->GetObject();
-        object.SetName(std::string(rowName));
+        object.SetName(rowName);
         object.SetAsLastSibling();
         object.SetActive(true);
     }

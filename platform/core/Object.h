@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
     Object& operator=(const Object&) = delete;
 
     const std::string& GetName() const { return m_Name; }
-    void SetName(std::string name) { m_Name = std::move(name); }
+    // Keeps the name's storage where it can: renaming to a name no longer than before allocates nothing.
+    void SetName(std::string_view name) { m_Name.assign(name); }
 
     // Unique for the life of the process: never reused for another object.
     InstanceId GetInstanceId() const { return m_InstanceId; }

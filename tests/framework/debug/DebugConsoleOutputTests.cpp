@@ -273,8 +273,8 @@ TEST_F(DebugConsoleOutputTest, SteadyMessagesAtTheCapReuseTheirStorage)
     {
         DebugConsole::LogMessage(line);
     }
-    // Only the rows' new names may allocate (at most one short string each).
-    EXPECT_LE(allocations.Count(), 200u);
+    // The rows taken over keep their storage, their new names ("Log Element 1234") included.
+    EXPECT_EQ(allocations.Count(), 0u);
     EXPECT_EQ(RowTexts().size(), 10u);
     EXPECT_EQ(DebugConsole::s_MessageLog.Size(), DebugConsole::kMessageLogLimit);
 }
