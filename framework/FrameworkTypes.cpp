@@ -18,6 +18,7 @@
 #include "framework/debug/BasicGizmo.h"
 #include "framework/debug/DebugCommandReceiver.h"
 #include "framework/debug/DebugConsole.h"
+#include "framework/debug/DebugConsoleKeyboard.h"
 #include "framework/debug/DebugExtension.h"
 #include "framework/debug/DebugFirstPersonCamera.h"
 #include "framework/fade/FadeManager.h"
@@ -144,6 +145,7 @@ void RegisterFrameworkTypes()
     UI::KeyboardPopup::Describe(registry);
     UI::KeyboardHelperObject::Describe(registry);
     ::KeyboardInput::Describe(registry);
+    DebugConsole::DebugConsoleKeyboard::Describe(registry);
     ::KeyboardInputEvent::Describe(registry);
     ::Offsets::Describe(registry);
     ::CameraSettings::Describe(registry);

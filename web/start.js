@@ -7,7 +7,8 @@
 // with the fixed delta of a headless run (the browser tests drive the head frame by frame);
 // ?mono - one view instead of the viewer's two eyes (a desktop browser).
 //
-// A picture of the view: a two-finger tap on the screen, or the P key. The program saves it
+// A picture of the view: a two-finger tap on the screen (the program counts the fingers of
+// each touch: a three-finger tap opens the debug console), or the P key. The program saves it
 // and the page offers it: the share sheet where the browser shares files (and the request came
 // from a tap), a download otherwise.
 'use strict';
@@ -110,11 +111,6 @@
   };
   document.addEventListener('keydown', function (event) {
     if ((event.key === 'p' || event.key === 'P') && !event.repeat && page.state === 'running') {
-      page.takePicture();
-    }
-  });
-  canvas.addEventListener('touchstart', function (event) {
-    if (event.touches.length === 2 && page.state === 'running') {
       page.takePicture();
     }
   });

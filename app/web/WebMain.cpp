@@ -32,11 +32,13 @@
 #include "app/LaunchCount.h"
 #include "app/LessonRunner.h"
 #include "app/SceneSearch.h"
+#include "framework/debug/DebugConsole.h"
 #include "framework/io/SaveController.h"
 #include "lesson/CorvaneScreenshotter.h"
 #include "lesson/SelectionController.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/input/Input.h"
+#include "platform/input/TouchScreenInput.h"
 #include "platform/io/Files.h"
 #include "platform/render/RenderDevice.h"
 
@@ -86,26 +88,6 @@ EM_JS(double, JsScreenAngle, (), {
 });
 // clang-format on
 
-// Taps on the canvas, as Mouse0 going down and up within a frame.
-class PageInput final : public Platform::InputSource
-{
-public:
-    void Tap() { ++m_Taps; }
-    void Poll(std::uint64_t, Platform::InputState& state) override
-    {
-        if (m_Taps > 0)
-        {
-            m_Taps = 0;
-            const auto key = static_cast<std::size_t>(Platform::KeyCode::Mouse0);
-            state.pressed.set(key);
-            state.released.set(key);
-        }
-    }
-
-private:
-    int m_Taps = 0;
-};
-
 class WebFrontEnd
 {
 public:
@@ -127,7 +109,7 @@ public:
             {
                 StartRenderer();
                 m_Runner.BeginStart();
-                auto input = std::make_unique<PageInput>();
+                auto input = std::make_unique<Platform::TouchScreenInput>();
                 m_Input = input.get();
                 m_Runner.GetWorld().GetInput().SetSource(std::move(input));
                 m_SyncedWrites = Platform::Files::GetWriteCount();
@@ -194,13 +176,73 @@ public:
         return m_Phase;
     }
 
-    // A tap on the view while the lesson runs (the viewer's button taps the screen too).
-    void OnTap()
+    // A touch on the view (the viewer's button taps the screen too), in CSS pixels of the canvas.
+    // A gesture that ends is counted: two fingers take a picture, three open or close the
+    // console.
+    void OnTouch(int kind, std::int64_t identifier, double cssX, double cssY)
     {
-        if (m_Phase == Phase::Running && m_Input)
+        if (!m_Input)
         {
-            m_Input->Tap();
+            return;
         }
+        const double ratio = emscripten_get_device_pixel_ratio();
+        const Platform::Vec2 position{static_cast<float>(cssX * ratio), static_cast<float>(cssY * ratio)};
+        Platform::TouchTracker& touches = m_Input->Touches();
+        switch (kind)
+        {
+        case kTouchStart:
+            touches.Begin(identifier, position);
+            break;
+        case kTouchMove:
+            touches.Move(identifier, position);
+            break;
+        case kTouchEnd:
+            touches.End(identifier, position);
+            break;
+        default:
+            touches.Cancel(identifier);
+            break;
+        }
+        const int fingers = touches.TakeFinishedGesture();
+        if (m_Phase != Phase::Running)
+        {
+            return;
+        }
+        if (fingers == 2)
+        {
+            RequestPicture();
+        }
+        else if (fingers == 3)
+        {
+            m_Input->TapKey(Platform::KeyCode::BackQuote); // the console's key
+        }
+    }
+
+    void OnMouse(bool move, bool down, double cssX, double cssY)
+    {
+        if (!m_Input)
+        {
+            return;
+        }
+        const double ratio = emscripten_get_device_pixel_ratio();
+        m_Input->MoveMouse({static_cast<float>(cssX * ratio), static_cast<float>(cssY * ratio)});
+        if (!move)
+        {
+            m_Input->SetMouseButton(down);
+        }
+    }
+
+    static constexpr int kTouchStart = 0;
+    static constexpr int kTouchMove = 1;
+    static constexpr int kTouchEnd = 2;
+    static constexpr int kTouchCancel = 3;
+
+    // Whether the debug console is open (the view is mono meanwhile).
+    bool IsConsoleOpen() const
+    {
+        const Corvane::DebugConsole::DebugConsole* console =
+            Corvane::DebugConsole::DebugConsole::s_Instance.Get();
+        return console && console->m_IsPanelOpen;
     }
 
     // Asks for a picture of the next view drawn (the lesson's screenshotter saves it, and the
@@ -435,6 +477,7 @@ private:
         const double time = LessonTime();
         const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation(), m_Manual ? &m_Track : nullptr);
         m_Rendered = true;
+        FollowConsole();
         ++m_Frames;
         m_Time += static_cast<double>(delta);
         const std::string error = m_Runner.GetFirstError();
@@ -454,6 +497,26 @@ private:
         }
     }
 
+    // The console is laid out for the whole screen, where it can be read and typed on: while it
+    // is open the view is mono, and when it closes the view's stereo comes back (unless a command
+    // switched to stereo meanwhile, which then stays).
+    void FollowConsole()
+    {
+        Platform::ViewSettings& view = m_Renderer->View();
+        const bool open = IsConsoleOpen();
+        if (open && !m_ConsoleMono)
+        {
+            m_ConsoleMono = true;
+            m_StereoUnderConsole = view.m_Stereo;
+            view.m_Stereo = false;
+        }
+        else if (m_ConsoleMono && (!open || view.m_Stereo))
+        {
+            m_ConsoleMono = false;
+            view.m_Stereo = view.m_Stereo || m_StereoUnderConsole;
+        }
+    }
+
     // The persistent folder lives in memory and is copied to the browser's storage on request.
     void SyncStorage()
     {
@@ -467,7 +530,7 @@ private:
 
     bool m_Manual;
     bool m_Stereo;
-    PageInput* m_Input = nullptr;                       // owned by the world's input
+    Platform::TouchScreenInput* m_Input = nullptr;      // owned by the world's input
     std::unique_ptr<Platform::RenderDevice> m_Renderer; // made before the world, so it outlives it
     std::unique_ptr<Platform::AudioDevice> m_Sound;     // likewise; null when the page has no sound
     LessonRunner m_Runner;
@@ -478,6 +541,8 @@ private:
     std::int32_t m_TargetHeight = 0;
     float m_LensK1 = 0.0f;
     float m_LensK2 = 0.0f;
+    bool m_ConsoleMono = false;        // the console is open and the view was made mono for it
+    bool m_StereoUnderConsole = false; // the view's stereo when the console opened
     bool m_Rendered = false;
     bool m_Presented = false;
     Phase m_Phase = Phase::Booting;
@@ -501,21 +566,46 @@ private:
 WebFrontEnd* g_FrontEnd = nullptr;
 double g_LastFrame = -1.0;
 
-EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* event, void*)
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void*)
 {
-    // A second finger is the page's (a two-finger tap takes a picture), not a selection.
-    if (event->numTouches == 1)
+    int kind = WebFrontEnd::kTouchCancel;
+    switch (type)
     {
-        g_FrontEnd->OnTap();
+    case EMSCRIPTEN_EVENT_TOUCHSTART:
+        kind = WebFrontEnd::kTouchStart;
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        kind = WebFrontEnd::kTouchMove;
+        break;
+    case EMSCRIPTEN_EVENT_TOUCHEND:
+        kind = WebFrontEnd::kTouchEnd;
+        break;
+    default:
+        break;
     }
-    return EM_TRUE; // no mouse event follows
+    for (int i = 0; i < event->numTouches; ++i)
+    {
+        const EmscriptenTouchPoint& touch = event->touches[i];
+        if (touch.isChanged)
+        {
+            g_FrontEnd->OnTouch(kind, touch.identifier, static_cast<double>(touch.targetX),
+                                static_cast<double>(touch.targetY));
+        }
+    }
+    return EM_TRUE; // no mouse events follow, and the page does not scroll
 }
 
-EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*)
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*)
 {
-    if (event->button == 0)
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
     {
-        g_FrontEnd->OnTap();
+        g_FrontEnd->OnMouse(true, false, static_cast<double>(event->targetX),
+                            static_cast<double>(event->targetY));
+    }
+    else if (event->button == 0)
+    {
+        g_FrontEnd->OnMouse(false, type == EMSCRIPTEN_EVENT_MOUSEDOWN, static_cast<double>(event->targetX),
+                            static_cast<double>(event->targetY));
     }
     return EM_FALSE;
 }
@@ -543,8 +633,13 @@ extern "C"
     {
         g_FrontEnd->Start();
         emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, OnDeviceOrientation);
-        emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouchStart);
-        emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouseDown);
+        emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+        emscripten_set_touchmove_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+        emscripten_set_touchend_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+        emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+        emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+        emscripten_set_mouseup_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+        emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, OnMouse);
         EM_ASM(Module.trussRun());
     }
     // The start page's tap.

@@ -87,6 +87,7 @@ void Input::BeginFrame(std::uint64_t frame)
     m_Current.released.reset();
     m_Current.mouseScroll = Vec2(0.0f);
     m_Current.text.clear();
+    m_Current.touchCount = 0;
     m_Source->Poll(frame, m_Current);
 }
 

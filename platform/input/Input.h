@@ -2,6 +2,7 @@
 // Keyboard and mouse state for the current frame, fed by a replaceable source: a script in
 // tests and headless runs, a window in a desktop front end.
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -92,9 +93,28 @@ enum class KeyCode : std::uint16_t
     Count
 };
 
+// Where a finger on a touch screen is in its life, as one frame sees it.
+enum class TouchPhase : std::uint8_t
+{
+    Began,      // it touched the screen since the last frame
+    Moved,      // still down, and it moved
+    Stationary, // still down, where it was
+    Ended,      // lifted since the last frame (its last frame)
+    Canceled,   // taken away from the pointer (a second finger came, the system took the touch)
+};
+
+struct Touch
+{
+    std::int32_t fingerId = 0; // small and stable while the finger is down
+    Vec2 position{0.0f};       // window pixels, origin at the top left
+    TouchPhase phase = TouchPhase::Began;
+};
+
 // The raw state a source reports for one frame.
 struct InputState
 {
+    static constexpr std::size_t kMaxTouches = 8;
+
     using Keys = std::bitset<static_cast<std::size_t>(KeyCode::Count)>;
     Keys held;
     // Keys that went down or up during the frame, also when they went back before its end (a
@@ -108,6 +128,13 @@ struct InputState
     // Characters typed during the frame (UTF-8), as the keyboard's layout makes them. Cleared
     // by Input before each poll.
     std::string text;
+    // The touches of the frame (the first `touchCount`), written afresh by each poll.
+    std::array<Touch, kMaxTouches> touches{};
+    std::size_t touchCount = 0;
+    // The device has a touch screen (a touch has been seen), and whether it has a mouse: a phone's
+    // page reports none, so that no pointer stands at the mouse's unused position.
+    bool touchScreen = false;
+    bool mousePresent = true;
 };
 
 class InputSource
@@ -182,6 +209,11 @@ public:
     Vec2 GetMouseScrollDelta() const { return m_Current.mouseScroll; }
     // The characters typed this frame (UTF-8).
     const std::string& GetInputString() const { return m_Current.text; }
+    std::size_t GetTouchCount() const { return m_Current.touchCount; }
+    // Touch `index` of this frame, 0 .. GetTouchCount()-1.
+    const Touch& GetTouch(std::size_t index) const { return m_Current.touches.at(index); }
+    bool HasTouchScreen() const { return m_Current.touchScreen; }
+    bool IsMousePresent() const { return m_Current.mousePresent; }
 
     bool IsCursorLocked() const { return m_CursorLocked; }
     void SetCursorLocked(bool locked) { m_CursorLocked = locked; }

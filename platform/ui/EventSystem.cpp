@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -556,9 +557,35 @@ void StandaloneInputModule::OnFrame()
     }
     else
     {
-        const Vec2 mouse = input.GetMousePosition();
-        events->ProcessScreenPointer(0, {mouse.x, static_cast<float>(Screen::GetHeight()) - mouse.y}, pressed,
-                                     input.GetMouseScrollDelta());
+        const auto height = static_cast<float>(Screen::GetHeight());
+        for (std::size_t i = 0; i < input.GetTouchCount(); ++i)
+        {
+            const Touch& touch = input.GetTouch(i);
+            const int id = std::clamp(kFirstTouchPointer + touch.fingerId, kFirstTouchPointer,
+                                      EventSystem::kMaxPointers - 1);
+            const Vec2 position{touch.position.x, height - touch.position.y};
+            switch (touch.phase)
+            {
+            case TouchPhase::Began:
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                events->ProcessScreenPointer(id, position, true);
+                break;
+            case TouchPhase::Ended:
+                events->ProcessScreenPointer(id, position, false);
+                events->RemovePointer(id);
+                break;
+            case TouchPhase::Canceled:
+                events->RemovePointer(id);
+                break;
+            }
+        }
+        if (input.IsMousePresent())
+        {
+            const Vec2 mouse = input.GetMousePosition();
+            events->ProcessScreenPointer(0, {mouse.x, height - mouse.y},
+                                         pressed && input.GetTouchCount() == 0, input.GetMouseScrollDelta());
+        }
     }
     if (input.GetKeyDown(KeyCode::Return))
     {

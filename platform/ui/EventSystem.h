@@ -125,13 +125,17 @@ private:
     static inline Ref<EventSystem> s_Current;
 };
 
-// The standard input module: each frame it routes the mouse (or the gaze ray of
-// m_GazeSource, pressed by a screen touch or the left button) as pointer 0, and sends submit
-// on Return and cancel on Escape to the selection.
+// The standard input module: each frame it routes the mouse as pointer 0 (when the input has
+// a mouse) and each touch as pointer 1 + its finger id, a touch's end releasing it and a
+// cancelled touch leaving without a click; or, with m_GazeSource set, the gaze ray as pointer 0,
+// pressed by a screen touch or the left button. It sends submit on Return and cancel on Escape
+// to the selection.
 class StandaloneInputModule final : public SceneComponent
 {
 public:
     static void Describe(TypeRegistry& registry);
+
+    static constexpr int kFirstTouchPointer = 1;
 
     float m_InputActionsPerSecond = 10.0f;
     float m_RepeatDelay = 0.5f;

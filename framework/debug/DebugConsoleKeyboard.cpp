@@ -1,0 +1,58 @@
+#include "framework/debug/DebugConsoleKeyboard.h"
+
+#include "framework/debug/DebugConsole.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/World.h"
+
+namespace Corvane::DebugConsole
+{
+
+void DebugConsoleKeyboard::OnFrame()
+{
+    DebugConsole* console = m_Console.Get();
+    KeyboardInput* opener = m_KeyboardInput.Get();
+    if (!console || !opener || !GetWorld().GetInput().HasTouchScreen())
+    {
+        return;
+    }
+    Platform::InputField* field = opener->m_InputField.Get();
+    UI::KeyboardPopup* keyboard = UI::KeyboardPopup::s_Instance.Get();
+    if (!field || !keyboard)
+    {
+        return;
+    }
+    const bool open = console->m_IsPanelOpen && field->GetObject().IsActiveInHierarchy();
+    const bool editing = keyboard->m_IsShown && keyboard->m_CurrentInputField.Get() == field;
+    if (!open)
+    {
+        if (editing)
+        {
+            keyboard->Hide();
+        }
+        return;
+    }
+    if (!editing)
+    {
+        // A key's press takes the selection from the field for a moment; only a field that has
+        // focus while the keyboard is elsewhere (or hidden) opens it.
+        if (field->IsFocused())
+        {
+            opener->ShowKeyboard(DebugConsole::s_AvailableCommands);
+        }
+        return;
+    }
+    if (field->GetText() != keyboard->m_CurrentText)
+    {
+        keyboard->SetText(field->GetText());
+    }
+}
+
+void DebugConsoleKeyboard::Describe(Platform::TypeRegistry& registry)
+{
+    auto type = registry.Component<DebugConsoleKeyboard>("Corvane::DebugConsole::DebugConsoleKeyboard")
+                    .Base<Platform::SceneComponent>();
+    REFLECT_FIELD(type, m_Console);
+    REFLECT_FIELD(type, m_KeyboardInput);
+}
+
+} // namespace Corvane::DebugConsole
