@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the pictures of docs/pictures/: the built-in trainee's run at its milestones, the
-# results board after the run, the debug console and the on-screen keyboard. Run after a build
+# results board after the run, the debug console and the on-screen keyboard (also on the phone). Run after a build
 # (./scripts/run.sh builds); needs no display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,4 +30,9 @@ TRUSS_UI_PICTURES="$out" "$(dirname "$exe")/framework_tests" --gtest_filter='UiP
 # The debug console over the lesson and the example on-screen keyboard (from their picture tests).
 TRUSS_DOC_PICTURES="$out" "$root/build/app_tests" \
   --gtest_filter='ConsolePictures.*:KeyboardPictureTest.*' >/dev/null
+# The console with the on-screen keyboard on the phone: from the browser test, when the browser
+# build is there (./scripts/web.sh).
+if [ -f "$(dirname "$exe")/web/app.wasm" ]; then
+  TRUSS_DOC_PICTURES="$out" node "$root/web/tests/console-on-phone.mjs" "$(dirname "$exe")" >/dev/null
+fi
 echo "pictures in $out"

@@ -1,5 +1,7 @@
 #include "framework/debug/DebugConsoleKeyboard.h"
 
+#include <algorithm>
+
 #include "framework/debug/DebugConsole.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
@@ -37,7 +39,16 @@ void DebugConsoleKeyboard::OnFrame()
         // focus while the keyboard is elsewhere (or hidden) opens it.
         if (field->IsFocused())
         {
-            opener->ShowKeyboard(DebugConsole::s_AvailableCommands);
+            // A command registered by several records (one per value type) is offered once.
+            m_Candidates.clear();
+            for (const std::string& command : DebugConsole::s_AvailableCommands)
+            {
+                if (std::find(m_Candidates.begin(), m_Candidates.end(), command) == m_Candidates.end())
+                {
+                    m_Candidates.push_back(command);
+                }
+            }
+            opener->ShowKeyboard(m_Candidates);
         }
         return;
     }

@@ -5,6 +5,9 @@
 // the console changes the line itself (a submitted line is emptied, Escape, the history), the
 // keyboard takes the new text. Without a touch screen it does nothing: the window's keyboard types.
 
+#include <string>
+#include <vector>
+
 #include "framework/ui/KeyboardPopup.h"
 #include "platform/scene/SceneComponent.h"
 
@@ -21,8 +24,13 @@ public:
     Platform::Ref<DebugConsole> m_Console;
     Platform::Ref<KeyboardInput> m_KeyboardInput; // names the command line and the keyboard's helper
 
+    DebugConsoleKeyboard() { m_Candidates.reserve(UI::KeyboardPopup::kCandidateCapacity); }
+
 protected:
     void OnFrame() override;
+
+private:
+    std::vector<std::string> m_Candidates; // the registered commands, each once
 };
 
 } // namespace Corvane::DebugConsole

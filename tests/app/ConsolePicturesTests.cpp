@@ -90,16 +90,20 @@ TEST(ConsolePictures, TheOpenConsoleCoversTheTopOfTheLessonWithItsRows)
     const View open = Read(device, "console");
     Platform::RenderDevice::Deactivate();
 
-    // Inside the panel, below its rows: the panel's dark colour, where the lesson showed before.
-    EXPECT_LT(open.Brightest(480, 330), 40);
-    EXPECT_NE(closed.Brightest(480, 330), open.Brightest(480, 330));
-    // The last rows are text on the row backgrounds: some bright pixels (the letters) in a row.
+    // Inside the panel, between the command line and the toggles: the panel's dark colour,
+    // where the lesson showed before.
+    EXPECT_LT(open.Brightest(480, 219), 40);
+    EXPECT_NE(closed.Brightest(480, 219), open.Brightest(480, 219));
+    // The newest row, at the bottom of the output, is text on a row background: some bright
+    // pixels (the letters) along it.
     int bright = 0;
     for (int x = 20; x < 940; ++x)
     {
-        bright += open.Brightest(x, 20 + 9 * 20 + 10) > 150 ? 1 : 0;
+        bright += open.Brightest(x, 166) > 150 ? 1 : 0;
     }
     EXPECT_GT(bright, 20);
+    // The output is clipped to its view: nothing of the older rows shows above the panel.
+    EXPECT_EQ(closed.Brightest(480, 40), open.Brightest(480, 40));
 }
 
 class KeyboardPictureTest : public TestSupport::WorldFixture
