@@ -17,6 +17,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
+#include "support/AllocationCounter.h"
 
 using Corvane::DebugConsole::DebugConsole;
 using Corvane::UI::KeyboardPopup;
@@ -113,6 +114,17 @@ TEST_F(ConsoleOnTouchScreen, TheKeyboardTypesAndRunsACommandAndHidesWithTheConso
     ASSERT_TRUE(keyboard->m_IsShown) << "opening the console focuses its line, which opens the keyboard";
     EXPECT_EQ(keyboard->m_CurrentInputField.Get(), console->m_Components.m_InputField.Get());
     EXPECT_TRUE(Key("Uppercase")->IsActiveSelf());
+    {
+        // A finger resting on a key while the open console and the keyboard wait: nothing
+        // allocates.
+        screen.Touches().Begin(99, {640.0f, 600.0f});
+        Step(2);
+        const TestSupport::AllocationCounter allocations;
+        Step(30);
+        EXPECT_EQ(allocations.Count(), 0u);
+        screen.Touches().Cancel(99);
+        Step();
+    }
 
     Tap(screen, Key("Uppercase/Key abc"));
     Tap(screen, Key("Lowercase/Key s"));
