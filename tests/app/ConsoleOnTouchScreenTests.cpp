@@ -114,6 +114,9 @@ TEST_F(ConsoleOnTouchScreen, TheKeyboardTypesAndRunsACommandAndHidesWithTheConso
     ASSERT_TRUE(keyboard->m_IsShown) << "opening the console focuses its line, which opens the keyboard";
     EXPECT_EQ(keyboard->m_CurrentInputField.Get(), console->m_Components.m_InputField.Get());
     EXPECT_TRUE(Key("Uppercase")->IsActiveSelf());
+    // On an empty line the first three registered commands are offered, each once (the lesson
+    // registers "dwell" for whole and decimal values).
+    EXPECT_EQ(keyboard->m_CurrentAutoCompleteOptions, (std::vector<std::string>{"dwell", "assess", "submit"}));
     {
         // A finger resting on a key while the open console and the keyboard wait: nothing
         // allocates.

@@ -8,8 +8,8 @@
 //
 //   node web/tests/console-on-phone.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
 //
-// With TRUSS_DOC_PICTURES set to a folder, the page with the console and the keyboard is written
-// there as console-phone.png. Prints one line per check and exits 1 at the first failure.
+// With TRUSS_DOC_PICTURES set to a folder, the page with the console (the command run) and the
+// keyboard is written there as console-phone.png. Prints one line per check and exits 1 at the first failure.
 
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -152,11 +152,6 @@ try {
     }
     // "su": the one registered command it starts is offered first.
     await tap(keyAt('suggestion1'));
-    const picture = join(scratch, 'typed.png');
-    await shoot(picture);
-    if (process.env.TRUSS_DOC_PICTURES) {
-      copyFileSync(picture, join(process.env.TRUSS_DOC_PICTURES, 'console-phone.png'));
-    }
     assert.deepEqual(await page.evaluate(() => window.truss.posted.length), 0);
     await tap(keyAt('return'));
     await page.waitForFunction(() => window.truss.posted.length > 0 && window.truss.posted.every((p) => p.status),
@@ -167,6 +162,13 @@ try {
     const stored = await (await page.request.get(server.url + 'api/results')).json();
     assert.equal(stored.length, 1);
     assert.deepEqual(stored[0].board.placements, [], 'submitted at the start: nothing placed');
+    if (process.env.TRUSS_DOC_PICTURES) {
+      // The command's rows under the output, the keyboard ready for the next line.
+      const picture = join(scratch, 'ran.png');
+      await step(1);
+      await shoot(picture);
+      copyFileSync(picture, join(process.env.TRUSS_DOC_PICTURES, 'console-phone.png'));
+    }
   });
 
   await check('a three-finger tap closes the console: the keyboard goes and the stereo view comes back', async () => {
