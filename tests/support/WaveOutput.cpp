@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -28,6 +29,19 @@ std::string& FilePath()
     return path;
 }
 
+std::string& ConfigPath()
+{
+    static std::string path = TempFolder() + "/truss-wave-" + std::to_string(getpid()) + ".conf";
+    return path;
+}
+
+// The device's output and its settings are scratch files of this test process.
+void RemoveScratchFiles()
+{
+    std::remove(FilePath().c_str());
+    std::remove(ConfigPath().c_str());
+}
+
 } // namespace
 
 const std::string& WaveOutput::GetFilePath()
@@ -43,7 +57,10 @@ void WaveOutput::Install()
         return;
     }
     installed = true;
-    const std::string config = TempFolder() + "/truss-wave-" + std::to_string(getpid()) + ".conf";
+    const std::string& config = ConfigPath();
+    FilePath();
+    // Both names exist before the handler is registered, so they outlive it.
+    std::atexit(RemoveScratchFiles);
     std::ofstream out(config);
     out << "[general]\n"
            "drivers = wave\n"
