@@ -8,6 +8,7 @@
 #include "lesson/SelectionController.h"
 #include "lesson/ViewerInput.h"
 #include "platform/input/Input.h"
+#include "platform/input/TouchScreenInput.h"
 #include "platform/io/Files.h"
 #include "platform/physics/Collider.h"
 #include "support/Fixture.h"
@@ -270,10 +271,13 @@ TEST_F(SelectionTest, ATapSelectsTheGazedSelectableAtOnceOnlyWhenSwitchedOn)
         const char* name;
         bool switchedOn;
         bool gazed;
+        int fingers; // 0: the left button; else fingers on a touch screen, landing within a frame
         int firedAfterTap;
     };
-    for (const Case& c : {Case{"on, gazed", true, true, 1}, Case{"on, looking away", true, false, 0},
-                          Case{"off, gazed", false, true, 0}})
+    for (const Case& c :
+         {Case{"on, gazed", true, true, 0, 1}, Case{"on, looking away", true, false, 0, 0},
+          Case{"off, gazed", false, true, 0, 0}, Case{"on, gazed, a finger", true, true, 1, 1},
+          Case{"on, gazed, two fingers", true, true, 2, 0}})
     {
         SCOPED_TRACE(c.name);
         Corvane::IO::SaveController::UpdateBoolSetting(false, SelectionController::kTapToSelectSetting,
@@ -281,9 +285,25 @@ TEST_F(SelectionTest, ATapSelectsTheGazedSelectableAtOnceOnlyWhenSwitchedOn)
         Selectable& s = Add({0, 0, 5 + static_cast<float>(selectables.size()) * 10});
         c.gazed ? LookAhead() : LookAway();
         Step(10);
-        auto input = std::make_unique<ScriptedInput>();
-        input->TapKey(world.Time().frameCount + 1, KeyCode::Mouse0);
-        world.GetInput().SetSource(std::move(input));
+        if (c.fingers == 0)
+        {
+            auto input = std::make_unique<ScriptedInput>();
+            input->TapKey(world.Time().frameCount + 1, KeyCode::Mouse0);
+            world.GetInput().SetSource(std::move(input));
+        }
+        else
+        {
+            auto input = std::make_unique<TouchScreenInput>();
+            for (int finger = 0; finger < c.fingers; ++finger)
+            {
+                input->Touches().Begin(finger, {100.0f * static_cast<float>(finger), 100.0f});
+            }
+            for (int finger = 0; finger < c.fingers; ++finger)
+            {
+                input->Touches().End(finger, {100.0f * static_cast<float>(finger), 100.0f});
+            }
+            world.GetInput().SetSource(std::move(input));
+        }
         Step(1);
         EXPECT_EQ(s.fired, c.firedAfterTap);
         // The dwell still works beside the tap.
