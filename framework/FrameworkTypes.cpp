@@ -182,6 +182,7 @@ void RegisterFrameworkTypes()
     ::FixedScrollViewHelper::Describe(registry);
     SliderListener::Describe(registry);
     ::CorvaneCanvasScaler::Describe(registry);
+    ::StereoCanvasFit::Describe(registry);
     AutomaticCanvasResizer::Describe(registry);
     AutomaticOrthographicCameraResizer::Describe(registry);
     ::ForceAsFirstSibling::Describe(registry);

@@ -475,6 +475,9 @@ private:
     {
         FitView();
         const double time = LessonTime();
+        // The stereo view draws the overlays in each eye, through the lens: the screen's touches
+        // are no pointer there (the gaze is; a tap still selects).
+        m_Input->SetPointerTouches(!m_Renderer->View().m_Stereo);
         const bool goOn = m_Runner.StepLesson(time, delta, HeadRotation(), m_Manual ? &m_Track : nullptr);
         m_Rendered = true;
         FollowConsole();
@@ -497,23 +500,33 @@ private:
         }
     }
 
-    // The console is laid out for the whole screen, where it can be read and typed on: while it
-    // is open the view is mono, and when it closes the view's stereo comes back (unless a command
-    // switched to stereo meanwhile, which then stays).
+    // The console is laid out for the whole screen, where it can be read and typed on: when it
+    // opens the view turns mono, and when it closes the view's stereo comes back. A command that
+    // switches to stereo while it is open is kept: the console is then fitted into each eye
+    // (StereoCanvasFit), to be read in the viewer.
     void FollowConsole()
     {
         Platform::ViewSettings& view = m_Renderer->View();
         const bool open = IsConsoleOpen();
-        if (open && !m_ConsoleMono)
+        if (open && !m_ConsoleOpen)
         {
+            m_ConsoleOpen = true;
             m_ConsoleMono = true;
             m_StereoUnderConsole = view.m_Stereo;
             view.m_Stereo = false;
         }
-        else if (m_ConsoleMono && (!open || view.m_Stereo))
+        else if (open && m_ConsoleMono && view.m_Stereo)
         {
-            m_ConsoleMono = false;
-            view.m_Stereo = view.m_Stereo || m_StereoUnderConsole;
+            m_ConsoleMono = false; // a command chose stereo: the console is fitted into each eye
+        }
+        else if (!open && m_ConsoleOpen)
+        {
+            m_ConsoleOpen = false;
+            if (m_ConsoleMono)
+            {
+                m_ConsoleMono = false;
+                view.m_Stereo = view.m_Stereo || m_StereoUnderConsole;
+            }
         }
     }
 
@@ -541,7 +554,8 @@ private:
     std::int32_t m_TargetHeight = 0;
     float m_LensK1 = 0.0f;
     float m_LensK2 = 0.0f;
-    bool m_ConsoleMono = false;        // the console is open and the view was made mono for it
+    bool m_ConsoleOpen = false;        // the console was open at the last frame
+    bool m_ConsoleMono = false;        // the view was made mono for the open console
     bool m_StereoUnderConsole = false; // the view's stereo when the console opened
     bool m_Rendered = false;
     bool m_Presented = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/debug/DebugConsole.h"
+#include "framework/ui/UiHelpers.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 
@@ -23,7 +24,10 @@ void DebugConsoleKeyboard::OnFrame()
     {
         return;
     }
-    const bool open = console->m_IsPanelOpen && field->GetObject().IsActiveInHierarchy();
+    // In the stereo view the console is fitted into each eye to be read in the viewer; typing
+    // is for the mono view, where the screen's touches meet what they show.
+    const bool open = console->m_IsPanelOpen && field->GetObject().IsActiveInHierarchy() &&
+                      !StereoCanvasFit::IsStereoView();
     const bool editing = keyboard->m_IsShown && keyboard->m_CurrentInputField.Get() == field;
     if (!open)
     {

@@ -5,6 +5,7 @@
 #include "framework/ui/StaticDataAssets.h"
 #include "platform/app/Screen.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -356,6 +357,28 @@ void CorvaneCanvasScaler::UpdateSettings()
         static_cast<float>(Screen::GetWidth()) / static_cast<float>(Screen::GetHeight());
     const float referenceAspect = m_ReferenceResolution.x / m_ReferenceResolution.y;
     scaler->SetMatchWidthOrHeight(screenAspect >= referenceAspect ? 1.0f : 0.0f);
+}
+
+bool StereoCanvasFit::IsStereoView()
+{
+    const Platform::RenderDevice* device = Platform::RenderDevice::GetActive();
+    return device && device->View().m_Stereo;
+}
+
+void StereoCanvasFit::OnFrame()
+{
+    if (CanvasScaler* scaler = m_CanvasScaler.Get())
+    {
+        scaler->m_ReferenceResolution.x = IsStereoView() ? m_StereoReferenceWidth : m_ReferenceWidth;
+    }
+}
+
+void StereoCanvasFit::Describe(TypeRegistry& registry)
+{
+    auto type = registry.Component<StereoCanvasFit>("StereoCanvasFit").Base<SceneComponent>();
+    REFLECT_FIELD(type, m_CanvasScaler);
+    REFLECT_FIELD(type, m_ReferenceWidth);
+    REFLECT_FIELD(type, m_StereoReferenceWidth);
 }
 
 void CorvaneCanvasScaler::Describe(TypeRegistry& registry)

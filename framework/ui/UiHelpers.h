@@ -194,6 +194,28 @@ private:
     void OnFrame() override { UpdateSettings(); }
 };
 
+// Fits a screen-space canvas laid out for the whole screen into each eye of the stereo view:
+// while the view is stereo (each eye draws the overlays over half the screen's width) its
+// canvas scaler's reference width is m_StereoReferenceWidth, else m_ReferenceWidth. Twice the
+// reference width makes the canvas's units cover one eye as they covered the screen; more keeps
+// the canvas clear of the lens's edges. Set each frame, before the scaler applies after the
+// frame's updates.
+class StereoCanvasFit final : public Platform::SceneComponent
+{
+public:
+    static void Describe(Platform::TypeRegistry& registry);
+
+    Platform::Ref<Platform::CanvasScaler> m_CanvasScaler;
+    float m_ReferenceWidth = 960.0f;
+    float m_StereoReferenceWidth = 1920.0f;
+
+    // Whether the view being drawn is the viewer's stereo view (false when nothing is drawn).
+    static bool IsStereoView();
+
+private:
+    void OnFrame() override;
+};
+
 namespace Corvane
 {
 

@@ -35,6 +35,10 @@ void TouchScreenInput::Poll(std::uint64_t, InputState& state)
         m_ButtonReleased = false;
     }
     m_Touches.Poll(state);
+    if (!m_PointerTouches)
+    {
+        state.touchCount = 0;
+    }
     state.pressed |= m_Taps;
     state.released |= m_Taps;
     m_Taps.reset();

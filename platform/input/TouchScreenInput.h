@@ -21,6 +21,9 @@ public:
     void SetMouseButton(bool down);
     // The key goes down and up within the next frame.
     void TapKey(KeyCode key) { m_Taps.set(static_cast<std::size_t>(key)); }
+    // Off: the touches are not reported as pointer touches (the left button still follows the
+    // first finger), for a view where the screen's positions do not meet what is drawn there.
+    void SetPointerTouches(bool on) { m_PointerTouches = on; }
 
     void Poll(std::uint64_t frame, InputState& state) override;
 
@@ -31,6 +34,7 @@ private:
     bool m_ButtonPressed = false;
     bool m_ButtonReleased = false;
     InputState::Keys m_Taps;
+    bool m_PointerTouches = true;
 };
 
 } // namespace Platform

@@ -88,7 +88,23 @@ TEST(ConsolePictures, TheOpenConsoleCoversTheTopOfTheLessonWithItsRows)
     console->SetInputText("stereo fa"); // a line half typed
     step(1);
     const View open = Read(device, "console");
+
+    // The stereo view: the console's canvas is scaled into each eye (960 of 2400 units: 0.4 of the
+    // view's width), clear of the lens's edges, its command line across each eye's middle.
+    Platform::SceneObject& canvas = console->GetObject();
+    EXPECT_FLOAT_EQ(canvas.GetLocalScale().x, 1.0f);
+    device.View().m_Stereo = true;
+    step(1);
+    EXPECT_FLOAT_EQ(canvas.GetLocalScale().x, 0.4f);
+    const View stereo = Read(device, "console-stereo");
+    device.View().m_Stereo = false;
+    step(1);
+    EXPECT_FLOAT_EQ(canvas.GetLocalScale().x, 1.0f);
     Platform::RenderDevice::Deactivate();
+    for (const int eyeCentre : {kWidth / 4, kWidth * 3 / 4})
+    {
+        EXPECT_GT(stereo.Brightest(eyeCentre, 236), 150) << "the command line in the eye at " << eyeCentre;
+    }
 
     // Inside the panel, between the command line and the toggles: the panel's dark colour,
     // where the lesson showed before.

@@ -3,13 +3,15 @@
 // held in landscape. Real touches, sent through the DevTools call Input.dispatchTouchEvent, open
 // the console with a three-finger tap (the view turns mono while it is open), type a command on
 // the on-screen keyboard (its keys and a suggestion), run it with the keyboard's Return and see
-// its effect (the lesson's `submit` posts the board to the server); a three-finger tap closes it
-// (stereo again) and a two-finger tap still takes a picture.
+// its effect (the lesson's `submit` posts the board to the server); `stereo` typed on it brings
+// the two-eye view back with the console fitted into each eye; a three-finger tap closes it, and a
+// two-finger tap still takes a picture.
 //
 //   node web/tests/console-on-phone.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
 //
 // With TRUSS_DOC_PICTURES set to a folder, the page with the console (the command run) and the
-// keyboard is written there as console-phone.png. Prints one line per check and exits 1 at the first failure.
+// keyboard is written there as console-phone.png, and the console in the stereo view as
+// console-phone-stereo.png. Prints one line per check and exits 1 at the first failure.
 
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -43,6 +45,7 @@ const kKeyboardCentre = 105 - (kHeight / kUnit) / 2;
 const keys = {
   abc: [-376.2, -28], // the uppercase layout's key to the lowercase layout
   s: [-250.8, 10],
+  t: [-41.8, 48],
   u: [125.4, 48],
   suggestion1: [-285, 84],
   return: [-376.2, -66],
@@ -171,11 +174,32 @@ try {
     }
   });
 
-  await check('a three-finger tap closes the console: the keyboard goes and the stereo view comes back', async () => {
+  // Each eye's column down its middle, across the console's panel between its command line and
+  // its toggles (the panel fitted into the eye: 2400 units across the view).
+  const eyeColumn = (x) => Array.from({ length: 23 }, (_, i) => [x, 322 + i]);
+  await check('stereo typed on the open console: it fits into each eye, for the viewer; the keyboard goes', async () => {
+    for (const key of ['abc', 's', 't', 'suggestion1', 'return']) {
+      await tap(keyAt(key));
+    }
+    await step(20);
+    const at = await pixels(await shoot(join(scratch, 'stereo-open.png')),
+      [...corners, ...eyeColumn(kWidth / 4), ...eyeColumn(kWidth * 3 / 4)]);
+    if (process.env.TRUSS_DOC_PICTURES) {
+      copyFileSync(join(scratch, 'stereo-open.png'), join(process.env.TRUSS_DOC_PICTURES, 'console-phone-stereo.png'));
+    }
+    assert.deepEqual(at.slice(0, 4).map(sum), [0, 0, 0, 0], 'the lens frames the left eye: ' + JSON.stringify(at.slice(0, 4)));
+    const darkest = (from) => Math.min(...at.slice(from, from + 23).map(sum));
+    assert.ok(darkest(4) < 120 && darkest(27) < 120, 'the panel in both eyes: ' + darkest(4) + ', ' + darkest(27));
+  });
+
+  await check('a three-finger tap closes the console; the stereo view stays', async () => {
     await fingers([pageAt(-200, 0), pageAt(0, 0), pageAt(200, 0)]);
     await step(20);
-    const at = await pixels(await shoot(join(scratch, 'closed.png')), [...corners, [kWidth / 2, kHeight - 4]]);
+    const at = await pixels(await shoot(join(scratch, 'closed.png')),
+      [...corners, ...eyeColumn(kWidth / 4), ...eyeColumn(kWidth * 3 / 4)]);
     assert.deepEqual(at.slice(0, 4).map(sum), [0, 0, 0, 0], 'the lens frames the left eye: ' + JSON.stringify(at));
+    const darkest = (from) => Math.min(...at.slice(from, from + 23).map(sum));
+    assert.ok(darkest(4) >= 120 && darkest(27) >= 120, 'no panel: ' + darkest(4) + ', ' + darkest(27));
   });
 
   await check('a two-finger tap still takes a picture', async () => {
