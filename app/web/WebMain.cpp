@@ -237,7 +237,7 @@ public:
     static constexpr int kTouchEnd = 2;
     static constexpr int kTouchCancel = 3;
 
-    // Whether the debug console is open (the view is mono meanwhile).
+    // Whether the debug console is open.
     bool IsConsoleOpen() const
     {
         const Corvane::DebugConsole::DebugConsole* console =
