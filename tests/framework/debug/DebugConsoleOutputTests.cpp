@@ -206,7 +206,16 @@ TEST_F(DebugConsoleOutputTest, BackgroundsCycleAcrossClearsAndARestartShowsClear
     consoleObject->SetActive(false);
     consoleObject->SetActive(true);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_EQ(Row(0)->m_BackgroundPanel->GetColour(), (Colour{1, 0, 0, 1}));
+    // Every kept message (earlier tests' too) is made a row again, the colours cycling on from
+    // the first: the first row shown is the third from the end of the log.
+    const std::size_t kept = DebugConsole::s_MessageLog.Size();
+    ASSERT_GE(kept, 3u);
+    const std::size_t first = kept - 3;
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Row(i)->m_BackgroundPanel->GetColour(),
+                  console->m_Colours.m_BackgroundColours[(first + i) % 3]);
+    }
 
     EXPECT_THROW(console->m_Colours.GetTextColour(static_cast<DebugMessageType>(9)), std::out_of_range);
 }
