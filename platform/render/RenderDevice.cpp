@@ -265,6 +265,13 @@ struct RenderDevice::Impl
     std::vector<Blended> blended;
     std::vector<float> instanceData;
     std::vector<UiVertex> uiVertexData;
+    // A mirror of the UI vertex buffer's first `uiUploadedVertices` vertices. Each pass puts its
+    // batches one after another from the start of the buffer, so that a batch equal to what is
+    // already at its place (the same world-space text and images seen by the other eye) is
+    // drawn from there without being sent again.
+    std::vector<UiVertex> uiUploaded;
+    std::size_t uiUploadedVertices = 0;
+    std::size_t uiCursor = 0; // where the pass's next batch goes, in vertices
     GLuint uiBatchTexture = 0;
     glm::mat4 uiMatrix{1.0f};
 
@@ -978,11 +985,28 @@ struct RenderDevice::Impl
         SetCull(false);
         BindVao(uiVao);
         BindArrayBuffer(uiVertices);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiVertexData.size() * sizeof(UiVertex)),
-                        uiVertexData.data());
+        const std::size_t count = uiVertexData.size();
+        if (uiCursor + count > kMaxUiQuads * 4)
+        {
+            uiCursor = 0;
+        }
+        const bool inPlace =
+            uiCursor + count <= uiUploadedVertices &&
+            std::memcmp(uiUploaded.data() + uiCursor, uiVertexData.data(), count * sizeof(UiVertex)) == 0;
+        if (!inPlace)
+        {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uiCursor * sizeof(UiVertex)),
+                            static_cast<GLsizeiptr>(count * sizeof(UiVertex)), uiVertexData.data());
+            std::copy(uiVertexData.begin(), uiVertexData.end(),
+                      uiUploaded.begin() + static_cast<std::ptrdiff_t>(uiCursor));
+            uiUploadedVertices = std::max(uiUploadedVertices, uiCursor + count);
+        }
         BindTexture(uiBatchTexture);
-        const auto quads = uiVertexData.size() / 4;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        const auto quads = count / 4;
+        // The quad index buffer numbers vertices from the start of the buffer.
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uiCursor / 4 * 6 * sizeof(std::uint32_t)));
+        uiCursor += count;
         CountDraw();
         stats.triangles += quads * 2;
         uiVertexData.clear();
@@ -1242,6 +1266,7 @@ struct RenderDevice::Impl
               float fov)
     {
         ++stats.passes;
+        uiCursor = 0;
         BindFramebuffer(target.framebuffer);
         glViewport(rect.x, rect.y, rect.width, rect.height);
         glEnable(GL_SCISSOR_TEST);
@@ -1303,6 +1328,7 @@ struct RenderDevice::Impl
 
     void Overlays(const PassRect& rect, const ViewSettings& settings)
     {
+        uiCursor = 0;
         BindFramebuffer(settings.m_Stereo ? eyes.framebuffer : view.framebuffer);
         glViewport(rect.x, rect.y, rect.width, rect.height);
         const float w = static_cast<float>(rect.width);
@@ -1412,6 +1438,7 @@ RenderDevice::RenderDevice(RenderDeviceOptions options) : m_Impl(std::make_uniqu
     d.blended.reserve(1024);
     d.instanceData.reserve(512 * kInstanceFloats);
     d.uiVertexData.reserve(kMaxUiQuads * 4);
+    d.uiUploaded.resize(kMaxUiQuads * 4);
     SetViewSize(Screen::GetWidth(), Screen::GetHeight());
 }
 
