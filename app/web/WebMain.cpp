@@ -51,6 +51,9 @@ constexpr float kFixedDelta = 1.0f / static_cast<float>(LessonRunner::kFramesPer
 // A frame time above this (a tab in the background, a breakpoint) is cut to it, as one long
 // frame would otherwise fill a dwell at once.
 constexpr double kMaxFrameSeconds = 0.1;
+// Reading the canvas's size makes the browser lay the page out: it is read when the window has
+// been resized, and every this many frames besides (a change no resize event tells of).
+constexpr int kFramesPerViewCheck = 30;
 
 // clang-format off
 EM_JS(void, JsPostResults, (const char* json), { Module.trussPage.postResults(UTF8ToString(json)); });
@@ -349,15 +352,28 @@ private:
         m_Renderer->View().m_Stereo = m_Stereo;
         m_LensK1 = m_Renderer->View().m_Viewer.m_K1;
         m_LensK2 = m_Renderer->View().m_Viewer.m_K2;
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnWindowResize);
         FitView();
         m_Renderer->MakeActive();
         // Web Audio through emscripten's OpenAL; the page starts it on the first touch or click.
         m_Sound = Platform::AudioDevice::TryOpen({TRUSS_CONTENT_DIR, {}});
     }
 
+    static EM_BOOL OnWindowResize(int, const EmscriptenUiEvent*, void* frontEnd)
+    {
+        static_cast<WebFrontEnd*>(frontEnd)->m_ViewCheckDue = true;
+        return EM_FALSE;
+    }
+
     // The view follows the canvas's size in device pixels.
     void FitView()
     {
+        if (!m_ViewCheckDue && --m_FramesToViewCheck > 0)
+        {
+            return;
+        }
+        m_ViewCheckDue = false;
+        m_FramesToViewCheck = kFramesPerViewCheck;
         double cssWidth = 0.0, cssHeight = 0.0;
         emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
         const double ratio = emscripten_get_device_pixel_ratio();
@@ -549,6 +565,8 @@ private:
     LessonRunner m_Runner;
     std::int32_t m_CanvasWidth = 0;
     std::int32_t m_CanvasHeight = 0;
+    bool m_ViewCheckDue = true;
+    int m_FramesToViewCheck = 0;
     std::uint32_t m_TargetFramebuffer = 0;
     std::int32_t m_TargetWidth = 0;
     std::int32_t m_TargetHeight = 0;

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/audio/AudioSource.h"
@@ -185,6 +186,14 @@ std::uint32_t AudioDevice::GetBuffer(AudioClip& clip)
 
 void AudioDevice::SetListener(const Vec3& position, const Vec3& forward, const Vec3& up)
 {
+    const float pose[9] = {position.x, position.y, position.z, forward.x, forward.y,
+                           forward.z,  up.x,       up.y,       up.z};
+    if (m_ListenerSet && std::equal(std::begin(pose), std::end(pose), std::begin(m_Listener)))
+    {
+        return;
+    }
+    std::copy(std::begin(pose), std::end(pose), std::begin(m_Listener));
+    m_ListenerSet = true;
     // OpenAL's space is right-handed with -Z forward: mirror Z.
     alListener3f(AL_POSITION, position.x, position.y, -position.z);
     const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};

@@ -57,7 +57,9 @@ public:
     // reason is logged once per clip.
     std::uint32_t GetBuffer(AudioClip& clip);
 
-    // The listener's pose in scene space (left-handed, +Z forward).
+    // The listener's pose in scene space (left-handed, +Z forward). A pose equal to the last one
+    // set is not handed to the audio library again (the listener of a still head is set every
+    // frame; in the browser each setting recomputes every source's panning).
     void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up);
     // The gain of everything heard, 0..1.
     void SetMasterVolume(float volume);
@@ -74,6 +76,8 @@ private:
     std::unordered_map<InstanceId, std::uint32_t> m_Buffers;
     std::vector<InstanceId> m_FailedClips;
     bool m_OutOfVoicesLogged = false;
+    bool m_ListenerSet = false;
+    float m_Listener[9] = {}; // position, forward, up, as last set
 
     static inline AudioDevice* s_Active = nullptr;
     static inline std::uint64_t s_Generation = 1;

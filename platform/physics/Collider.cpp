@@ -74,7 +74,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     {
         return false;
     }
-    const glm::mat4 toWorld = GetObject().GetLocalToWorld();
+    const glm::mat4& toWorld = GetObject().GetLocalToWorld();
     if (std::abs(glm::determinant(glm::mat3(toWorld))) < 1e-12f)
     {
         return false; // scaled to nothing on some axis: no volume to hit (and no inverse)
@@ -82,7 +82,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     const Vec3 worldDir = ray.direction / length;
     // Into the collider's space: translate, rotate and scale away the transform; distances are
     // measured back in world space.
-    const glm::mat4 toLocal = glm::affineInverse(toWorld); // a transform matrix is affine
+    const glm::mat4& toLocal = GetObject().GetWorldToLocal();
     const Vec3 localOrigin = Vec3(toLocal * Vec4(ray.origin, 1.0f)) - m_Center;
     const Vec3 localDir = Vec3(toLocal * Vec4(worldDir, 0.0f));
     float t = 0.0f;

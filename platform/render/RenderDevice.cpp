@@ -132,6 +132,9 @@ struct GpuMesh
     GLuint indices = 0;
     GLsizei indexCount = 0;
     std::uint64_t version = ~std::uint64_t{0};
+    // The byte offset into the instance buffer that the vertex array's per-instance attributes
+    // read from, as last set (none yet: the largest value).
+    std::size_t instanceBase = ~std::size_t{0};
 };
 
 struct GpuTarget
@@ -262,6 +265,13 @@ struct RenderDevice::Impl
     std::vector<Blended> blended;
     std::vector<float> instanceData;
     std::vector<UiVertex> uiVertexData;
+    // A mirror of the UI vertex buffer's first `uiUploadedVertices` vertices. Each pass puts its
+    // batches one after another from the start of the buffer, so that a batch equal to what is
+    // already at its place (the same world-space text and images seen by the other eye) is
+    // drawn from there without being sent again.
+    std::vector<UiVertex> uiUploaded;
+    std::size_t uiUploadedVertices = 0;
+    std::size_t uiCursor = 0; // where the pass's next batch goes, in vertices
     GLuint uiBatchTexture = 0;
     glm::mat4 uiMatrix{1.0f};
 
@@ -275,6 +285,17 @@ struct RenderDevice::Impl
     int depthWriteOn = -1;
     int depthTestOn = -1;
     int cullOn = -1;
+    GLuint boundArrayBuffer = ~0u;
+    // The uniforms of the mesh and UI programs as last uploaded (a program keeps its uniforms
+    // while others are in use); reset with the state above.
+    bool meshUniformsKept = false;
+    glm::mat4 keptMeshViewProjection{1.0f};
+    Vec3 keptToLight{0.0f};
+    Vec3 keptLightColour{0.0f};
+    Vec3 keptAmbient{0.0f};
+    float keptLit = -1.0f;
+    bool uiUniformsKept = false;
+    glm::mat4 keptUiViewProjection{1.0f};
 
     // Which eye the draws go to (0 in mono and for render textures, 1 for the right eye).
     int eyeIndex = 0;
@@ -311,6 +332,14 @@ struct RenderDevice::Impl
             ++stats.stateChanges;
         }
     }
+    void BindArrayBuffer(GLuint buffer)
+    {
+        if (buffer != boundArrayBuffer)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            boundArrayBuffer = buffer;
+        }
+    }
     void BindFramebuffer(GLuint framebuffer)
     {
         if (framebuffer != boundFramebuffer)
@@ -343,8 +372,10 @@ struct RenderDevice::Impl
     }
     void ForgetState()
     {
-        boundProgram = boundTexture = boundVao = boundFramebuffer = ~0u;
+        boundProgram = boundTexture = boundVao = boundFramebuffer = boundArrayBuffer = ~0u;
         blendOn = depthWriteOn = depthTestOn = cullOn = -1;
+        meshUniformsKept = uiUniformsKept = false;
+        keptLit = -1.0f;
     }
 
     // --- Resources ---------------------------------------------------------------------------
@@ -584,7 +615,7 @@ struct RenderDevice::Impl
         }
         glBindVertexArray(gpu.vao);
         boundVao = ~0u;
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
+        BindArrayBuffer(gpu.vertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                      interleaved.data(), GL_STATIC_DRAW);
         const GLsizei stride = 8 * sizeof(float);
@@ -601,7 +632,8 @@ struct RenderDevice::Impl
                      static_cast<GLsizeiptr>(mesh.m_Indices.size() * sizeof(std::uint32_t)),
                      mesh.m_Indices.data(), GL_STATIC_DRAW);
         // The per-instance attributes read the shared instance buffer; their offsets are set per draw.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        BindArrayBuffer(instanceBuffer);
+        gpu.instanceBase = ~std::size_t{0};
         for (GLuint a = 3; a <= 7; ++a)
         {
             glEnableVertexAttribArray(a);
@@ -762,7 +794,7 @@ struct RenderDevice::Impl
 
     void UploadInstances(std::size_t floats)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        BindArrayBuffer(instanceBuffer);
         if (floats > instanceCapacity)
         {
             instanceCapacity = std::max(floats, instanceCapacity * 2);
@@ -783,18 +815,29 @@ struct RenderDevice::Impl
     // Draws `count` instances of `item`'s mesh starting at instance `first` of the uploaded data.
     void DrawInstances(const MeshItem& item, std::size_t first, std::size_t count)
     {
-        const GpuMesh& gpu = meshes[item.mesh->GetInstanceId()];
+        GpuMesh& gpu = meshes[item.mesh->GetInstanceId()];
         BindVao(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
         const std::size_t base = first * kInstanceFloats * sizeof(float);
-        for (GLuint a = 0; a < 5; ++a)
+        if (gpu.instanceBase != base)
         {
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+            // The same run of the same mesh (the other eye, the next frame) reads from where the
+            // vertex array already points.
+            BindArrayBuffer(instanceBuffer);
+            const GLsizei stride = kInstanceFloats * sizeof(float);
+            for (GLuint a = 0; a < 5; ++a)
+            {
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+            }
+            gpu.instanceBase = base;
         }
         BindTexture(item.texture);
-        glUniform1f(meshLit, item.lit ? 1.0f : 0.0f);
+        const float lit = item.lit ? 1.0f : 0.0f;
+        if (lit != keptLit)
+        {
+            glUniform1f(meshLit, lit);
+            keptLit = lit;
+        }
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(count));
         CountDraw();
@@ -804,10 +847,20 @@ struct RenderDevice::Impl
     void BeginMeshes(const glm::mat4& viewProjection)
     {
         UseProgram(meshProgram);
+        if (meshUniformsKept && keptMeshViewProjection == viewProjection && keptToLight == toLight &&
+            keptLightColour == lightColour && keptAmbient == ambient)
+        {
+            return;
+        }
         glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
         glUniform3fv(meshLightColour, 1, glm::value_ptr(lightColour));
         glUniform3fv(meshAmbient, 1, glm::value_ptr(ambient));
+        meshUniformsKept = true;
+        keptMeshViewProjection = viewProjection;
+        keptToLight = toLight;
+        keptLightColour = lightColour;
+        keptAmbient = ambient;
     }
 
     void DrawOpaque(const glm::mat4& viewProjection)
@@ -923,15 +976,37 @@ struct RenderDevice::Impl
             return;
         }
         UseProgram(uiProgram);
-        glUniformMatrix4fv(uiViewProjectionLocation, 1, GL_FALSE, glm::value_ptr(uiMatrix));
+        if (!uiUniformsKept || keptUiViewProjection != uiMatrix)
+        {
+            glUniformMatrix4fv(uiViewProjectionLocation, 1, GL_FALSE, glm::value_ptr(uiMatrix));
+            uiUniformsKept = true;
+            keptUiViewProjection = uiMatrix;
+        }
         SetCull(false);
         BindVao(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiVertexData.size() * sizeof(UiVertex)),
-                        uiVertexData.data());
+        BindArrayBuffer(uiVertices);
+        const std::size_t count = uiVertexData.size();
+        if (uiCursor + count > kMaxUiQuads * 4)
+        {
+            uiCursor = 0;
+        }
+        const bool inPlace =
+            uiCursor + count <= uiUploadedVertices &&
+            std::memcmp(uiUploaded.data() + uiCursor, uiVertexData.data(), count * sizeof(UiVertex)) == 0;
+        if (!inPlace)
+        {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(uiCursor * sizeof(UiVertex)),
+                            static_cast<GLsizeiptr>(count * sizeof(UiVertex)), uiVertexData.data());
+            std::copy(uiVertexData.begin(), uiVertexData.end(),
+                      uiUploaded.begin() + static_cast<std::ptrdiff_t>(uiCursor));
+            uiUploadedVertices = std::max(uiUploadedVertices, uiCursor + count);
+        }
         BindTexture(uiBatchTexture);
-        const auto quads = uiVertexData.size() / 4;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        const auto quads = count / 4;
+        // The quad index buffer numbers vertices from the start of the buffer.
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uiCursor / 4 * 6 * sizeof(std::uint32_t)));
+        uiCursor += count;
         CountDraw();
         stats.triangles += quads * 2;
         uiVertexData.clear();
@@ -1191,6 +1266,7 @@ struct RenderDevice::Impl
               float fov)
     {
         ++stats.passes;
+        uiCursor = 0;
         BindFramebuffer(target.framebuffer);
         glViewport(rect.x, rect.y, rect.width, rect.height);
         glEnable(GL_SCISSOR_TEST);
@@ -1252,6 +1328,7 @@ struct RenderDevice::Impl
 
     void Overlays(const PassRect& rect, const ViewSettings& settings)
     {
+        uiCursor = 0;
         BindFramebuffer(settings.m_Stereo ? eyes.framebuffer : view.framebuffer);
         glViewport(rect.x, rect.y, rect.width, rect.height);
         const float w = static_cast<float>(rect.width);
@@ -1361,6 +1438,7 @@ RenderDevice::RenderDevice(RenderDeviceOptions options) : m_Impl(std::make_uniqu
     d.blended.reserve(1024);
     d.instanceData.reserve(512 * kInstanceFloats);
     d.uiVertexData.reserve(kMaxUiQuads * 4);
+    d.uiUploaded.resize(kMaxUiQuads * 4);
     SetViewSize(Screen::GetWidth(), Screen::GetHeight());
 }
 

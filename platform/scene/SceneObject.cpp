@@ -73,17 +73,24 @@ Vec3 SceneObject::GetPosition() const
 void SceneObject::SetPosition(const Vec3& worldPosition)
 {
     m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(worldPosition) : worldPosition;
+    TransformChanged();
 }
 
 Quat SceneObject::GetRotation() const
 {
-    return m_Parent ? glm::normalize(m_Parent->GetRotation() * m_LocalRotation) : m_LocalRotation;
+    if (!m_RotationKept)
+    {
+        m_Rotation = m_Parent ? glm::normalize(m_Parent->GetRotation() * m_LocalRotation) : m_LocalRotation;
+        m_RotationKept = true;
+    }
+    return m_Rotation;
 }
 
 void SceneObject::SetRotation(const Quat& worldRotation)
 {
     const Quat q = glm::normalize(worldRotation);
     m_LocalRotation = m_Parent ? glm::normalize(glm::inverse(m_Parent->GetRotation()) * q) : q;
+    TransformChanged();
 }
 
 Vec3 SceneObject::GetLossyScale() const
@@ -101,14 +108,44 @@ void SceneObject::LookAt(const Vec3& worldPoint, const Vec3& worldUp)
     SetRotation(LookRotation(direction, worldUp));
 }
 
-glm::mat4 SceneObject::GetLocalToWorld() const
+const glm::mat4& SceneObject::GetLocalToWorld() const
 {
-    glm::mat4 local = glm::mat4_cast(m_LocalRotation);
-    local[0] *= m_LocalScale.x;
-    local[1] *= m_LocalScale.y;
-    local[2] *= m_LocalScale.z;
-    local[3] = Vec4(m_LocalPosition, 1.0f);
-    return m_Parent ? m_Parent->GetLocalToWorld() * local : local;
+    if (!m_LocalToWorldKept)
+    {
+        glm::mat4 local = glm::mat4_cast(m_LocalRotation);
+        local[0] *= m_LocalScale.x;
+        local[1] *= m_LocalScale.y;
+        local[2] *= m_LocalScale.z;
+        local[3] = Vec4(m_LocalPosition, 1.0f);
+        m_LocalToWorld = m_Parent ? m_Parent->GetLocalToWorld() * local : local;
+        m_LocalToWorldKept = true;
+    }
+    return m_LocalToWorld;
+}
+
+const glm::mat4& SceneObject::GetWorldToLocal() const
+{
+    if (!m_WorldToLocalKept)
+    {
+        m_WorldToLocal = glm::affineInverse(GetLocalToWorld());
+        m_WorldToLocalKept = true;
+    }
+    return m_WorldToLocal;
+}
+
+void SceneObject::TransformChanged()
+{
+    if (!m_LocalToWorldKept && !m_WorldToLocalKept && !m_RotationKept)
+    {
+        return;
+    }
+    m_LocalToWorldKept = false;
+    m_WorldToLocalKept = false;
+    m_RotationKept = false;
+    for (const auto& child : m_Children)
+    {
+        child->TransformChanged();
+    }
 }
 
 bool SceneObject::IsChildOf(const SceneObject* ancestor) const
@@ -198,6 +235,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose)
     Scene* scene = parent ? parent->m_Scene : m_Scene;
     std::unique_ptr<SceneObject> self = DetachFromSiblings();
     m_Parent = parent;
+    TransformChanged();
     SetSceneRecursive(scene);
     SiblingList().push_back(std::move(self));
     if (keepWorldPose)
@@ -208,6 +246,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose)
         m_LocalScale = Vec3(parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                             parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                             parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z);
+        TransformChanged();
     }
     UpdateActiveInHierarchy(parent ? parent->m_ActiveInHierarchy : true);
 }

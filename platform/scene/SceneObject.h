@@ -2,10 +2,12 @@
 // A node of a scene: name, tag, active flag, transform and components.
 //
 // The transform is kept local (position, rotation and scale relative to the parent); world
-// values are derived on demand. The object owns its children and its components.
+// values are derived on demand and kept until a transform on the way up to the root changes
+// (the frame's walks read them many times over). The object owns its children and its components.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -33,7 +35,7 @@ public:
     // --- Identity --------------------------------------------------------------------------
     const std::string& GetTag() const { return m_Tag; }
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
-    bool CompareTag(const std::string& tag) const { return m_Tag == tag; }
+    bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
     // The layer (0..31) that cameras' culling masks choose by; 0 by default.
     std::int32_t GetLayer() const { return m_Layer; }
     // Throws std::out_of_range outside 0..31.
@@ -48,11 +50,23 @@ public:
 
     // --- Transform -------------------------------------------------------------------------
     Vec3 GetLocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vec3& position) { m_LocalPosition = position; }
+    void SetLocalPosition(const Vec3& position)
+    {
+        m_LocalPosition = position;
+        TransformChanged();
+    }
     Quat GetLocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quat& rotation) { m_LocalRotation = glm::normalize(rotation); }
+    void SetLocalRotation(const Quat& rotation)
+    {
+        m_LocalRotation = glm::normalize(rotation);
+        TransformChanged();
+    }
     Vec3 GetLocalScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vec3& scale) { m_LocalScale = scale; }
+    void SetLocalScale(const Vec3& scale)
+    {
+        m_LocalScale = scale;
+        TransformChanged();
+    }
 
     Vec3 GetPosition() const;
     void SetPosition(const Vec3& worldPosition);
@@ -69,8 +83,8 @@ public:
     // Turns the object so that its forward axis points at `worldPoint`.
     void LookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
 
-    glm::mat4 GetLocalToWorld() const;
-    glm::mat4 GetWorldToLocal() const { return glm::affineInverse(GetLocalToWorld()); }
+    const glm::mat4& GetLocalToWorld() const;
+    const glm::mat4& GetWorldToLocal() const;
     Vec3 TransformPoint(const Vec3& local) const { return Vec3(GetLocalToWorld() * Vec4(local, 1.0f)); }
     Vec3 InverseTransformPoint(const Vec3& world) const
     {
@@ -163,6 +177,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>>& SiblingList();
     std::unique_ptr<SceneObject> DetachFromSiblings();
     void SetSceneRecursive(Scene* scene);
+    // Forgets the derived world values of this object and of everything below it.
+    void TransformChanged();
 
     World* m_World;
     Scene* m_Scene = nullptr;
@@ -177,6 +193,15 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
     bool m_Attached = false; // part of its world: lifecycle calls are made
+    // The derived world values, each kept while its flag is set. An object keeps one only while
+    // its parent keeps the same one (it was derived from it), so that forgetting them walks down
+    // only as far as objects that keep something.
+    mutable bool m_LocalToWorldKept = false;
+    mutable bool m_WorldToLocalKept = false;
+    mutable bool m_RotationKept = false;
+    mutable Quat m_Rotation = IdentityRotation();
+    mutable glm::mat4 m_LocalToWorld{1.0f};
+    mutable glm::mat4 m_WorldToLocal{1.0f};
 };
 
 // The scene loader's access to the state it builds directly.
@@ -187,10 +212,27 @@ struct ObjectAccess
         return std::unique_ptr<SceneObject>(new SceneObject(world));
     }
     static bool& ActiveSelf(SceneObject& o) { return o.m_ActiveSelf; }
-    static Vec3& Position(SceneObject& o) { return o.m_LocalPosition; }
-    static Quat& Rotation(SceneObject& o) { return o.m_LocalRotation; }
-    static Vec3& Scale(SceneObject& o) { return o.m_LocalScale; }
-    static SceneObject*& Parent(SceneObject& o) { return o.m_Parent; }
+    // The caller writes through the reference at once: the derived world values are forgotten.
+    static Vec3& Position(SceneObject& o)
+    {
+        o.TransformChanged();
+        return o.m_LocalPosition;
+    }
+    static Quat& Rotation(SceneObject& o)
+    {
+        o.TransformChanged();
+        return o.m_LocalRotation;
+    }
+    static Vec3& Scale(SceneObject& o)
+    {
+        o.TransformChanged();
+        return o.m_LocalScale;
+    }
+    static SceneObject*& Parent(SceneObject& o)
+    {
+        o.TransformChanged();
+        return o.m_Parent;
+    }
     static std::vector<std::unique_ptr<SceneObject>>& Children(SceneObject& o) { return o.m_Children; }
     static std::vector<std::unique_ptr<SceneComponent>>& Components(SceneObject& o) { return o.m_Components; }
     static SceneObject*& Owner(SceneComponent& c) { return c.m_Object; }

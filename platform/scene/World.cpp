@@ -522,6 +522,7 @@ SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent
     PreparedScene copy = SceneLoader::PrepareCopy(*this, original);
     std::unique_ptr<SceneObject> root = std::move(copy.roots.front());
     SceneObject* raw = root.get();
+    raw->TransformChanged(); // copied from where it stood, placed anew
     if (place)
     {
         raw->m_Parent = place;

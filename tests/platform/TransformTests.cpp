@@ -93,6 +93,95 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseUnlessAskedNotTo)
     EXPECT_TRUE(Near(mover->GetPosition(), parent->TransformPoint({5, 5, 5})));
 }
 
+// World values are kept between reads: after any change above an object, its world values are
+// those of a twin chain built fresh with the same local transforms (rounding aside: setting a
+// rotation normalises it again).
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(SceneObject& root, SceneObject& middle, SceneObject& other);
+    };
+    const Change changes[] = {
+        {"root moved",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.SetLocalPosition({1, 2, 3});
+         }},
+        {"root turned",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.SetLocalRotation(FromEuler({0, 40, 0}));
+         }},
+        {"root scaled",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.SetLocalScale({1, 2, 3});
+         }},
+        {"middle placed in the world",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.SetPosition({-4, 0, 1});
+         }},
+        {"middle turned in the world",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.SetRotation(FromEuler({10, 0, 20}));
+         }},
+        {"middle looks at a point",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.LookAt({0, 5, 9});
+         }},
+        {"middle moved under another, keeping its pose",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.SetParent(&o); }},
+        {"middle moved under another",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.SetParent(&o, false); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        SceneObject* root = MakeTurnedParent();
+        SceneObject* middle = Make("Middle", root);
+        middle->SetLocalPosition({0, 1, 2});
+        middle->SetLocalRotation(FromEuler({0, 0, 30}));
+        SceneObject* leaf = Make("Leaf", middle);
+        leaf->SetLocalPosition({3, 0, 0});
+        leaf->SetLocalScale({2, 1, 1});
+        SceneObject* other = Make("Other");
+        other->SetLocalPosition({0, -7, 0});
+        other->SetLocalRotation(FromEuler({0, -90, 0}));
+        // Read first, so that the values are kept.
+        (void)leaf->GetLocalToWorld();
+        (void)leaf->GetWorldToLocal();
+        (void)leaf->GetRotation();
+        (void)other->GetLocalToWorld();
+
+        change.apply(*root, *middle, *other);
+
+        SceneObject* twin = nullptr;
+        for (const SceneObject* o = leaf; o; o = o->GetParent())
+        {
+            // From the leaf up: each twin becomes the parent of the one made before it.
+            SceneObject* made = Make("Twin");
+            made->SetLocalPosition(o->GetLocalPosition());
+            made->SetLocalRotation(o->GetLocalRotation());
+            made->SetLocalScale(o->GetLocalScale());
+            if (twin)
+            {
+                twin->SetParent(made, false);
+            }
+            twin = made;
+        }
+        SceneObject* twinLeaf = twin;
+        while (twinLeaf->GetChildCount() > 0)
+        {
+            twinLeaf = twinLeaf->GetChild(0);
+        }
+        const Vec3 point{1, 2, 3};
+        EXPECT_TRUE(Near(leaf->TransformPoint(point), twinLeaf->TransformPoint(point)));
+        EXPECT_TRUE(Near(leaf->InverseTransformPoint(point), twinLeaf->InverseTransformPoint(point)));
+        // (The angle between two float rotations this close reads a few hundredths of a degree.)
+        EXPECT_TRUE(SameRotation(leaf->GetRotation(), twinLeaf->GetRotation(), 0.2f));
+        EXPECT_TRUE(Near(leaf->GetPosition(), twinLeaf->GetPosition()));
+    }
+}
+
 TEST_F(TransformTest, SetParentRefusesCyclesAndFollowsActivation)
 {
     SceneObject* a = Make("A");

@@ -36,6 +36,7 @@ for (const needed of [join(buildDir, 'web', 'app.wasm'), join(buildDir, 'web-ben
 const scratch = mkdtempSync(join(tmpdir(), 'truss-browser-bench-'));
 const kFrames = { 0: 20000, 1: 3000, 2: 3000 };
 const kScenes = { 0: 'BM_EmptySceneFrame', 1: 'BM_GazeItems200Frame', 2: 'BM_LessonFrame' };
+const kRounds = 5; // measurements per figure, of which the median is taken
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const quantile = (xs, q) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * q))]; };
@@ -47,14 +48,19 @@ let browser = null;
 try {
   // --- 1. Native frames, now ------------------------------------------------------------------
   const nativeOut = join(scratch, 'native.json');
+  // The median of five repetitions: on a shared machine a single run can land on a busy moment.
   execFileSync(join(buildDir, 'lesson_bench'), ['--benchmark_out=' + nativeOut, '--benchmark_out_format=json',
-    '--benchmark_min_time=0.5'], { stdio: 'ignore' });
-  const nativeJson = JSON.parse(readFileSync(nativeOut, 'utf8'));
-  const nativeMs = {};
+    '--benchmark_min_time=0.2', '--benchmark_repetitions=' + kRounds], { stdio: 'ignore' });
+  // (The repetitions' spread of a constant counter is written as NaN, which JSON has not.)
+  const nativeJson = JSON.parse(readFileSync(nativeOut, 'utf8').replace(/\bNaN\b/g, 'null'));
+  const nativeRuns = {};
   for (const b of nativeJson.benchmarks) {
+    if (b.run_type !== 'iteration') continue;
     const unit = { ns: 1e-6, us: 1e-3, ms: 1 }[b.time_unit];
-    nativeMs[b.name] = b.real_time * unit;
+    (nativeRuns[b.run_name || b.name] ||= []).push(b.real_time * unit);
   }
+  const nativeMs = {};
+  for (const [name, runs] of Object.entries(nativeRuns)) nativeMs[name] = median(runs);
 
   browser = await chromium.launch(launchOptions());
 
@@ -65,12 +71,20 @@ try {
   const benchPage = await benchContext.newPage();
   await benchPage.goto(benchServer.url);
   await benchPage.waitForFunction(() => window.Module && Module.trussBenchReady, null, { timeout: 60000 });
+  // A first round of each scene is not counted: the browser compiles the hot functions a second
+  // time, optimised, while they run (in the background, later on a busy machine); then the
+  // median of the rounds.
   const wasmMs = {};
   for (const scene of [0, 1, 2]) {
-    wasmMs[kScenes[scene]] = await benchPage.evaluate(([s, n]) => Module._truss_bench_frame_ms(s, n), [scene, kFrames[scene]]);
+    const rounds = await benchPage.evaluate(([s, n, r]) => {
+      const times = [];
+      for (let i = 0; i <= r; ++i) times.push(Module._truss_bench_frame_ms(s, n));
+      return times.slice(1);
+    }, [scene, kFrames[scene], kRounds]);
+    wasmMs[kScenes[scene]] = median(rounds);
   }
   await benchContext.close();
-  line('Lesson benchmark frames, WebAssembly in headless Chromium against native (lesson_bench), this run:');
+  line(`Lesson benchmark frames, WebAssembly in headless Chromium against native (lesson_bench), this run, medians of ${kRounds} rounds:`);
   for (const name of Object.values(kScenes)) {
     const ratio = wasmMs[name] / nativeMs[name];
     line(`  ${name.padEnd(22)} wasm ${(wasmMs[name] * 1000).toFixed(2).padStart(8)} us   native ${(nativeMs[name] * 1000).toFixed(2).padStart(8)} us   ratio ${ratio.toFixed(2)}  (goal <= 2)`);
@@ -88,30 +102,41 @@ try {
     await page.goto(server.url);
     await page.waitForFunction(() => window.truss && window.truss.firstFrameAt !== null, null, { timeout: 60000 });
     firstFrames.push(await page.evaluate(() => window.truss.firstFrameAt));
-    if (i < 4) await context.close();
-    else {
-      // The last page runs the lesson: tap, then time the program's frame call per animation frame.
-      await page.waitForFunction(() => window.truss.state === 'ready', null, { timeout: 60000 });
-      await page.click('#go');
-      await page.waitForFunction(() => window.truss.state === 'running');
-      const frameMs = await page.evaluate(() => new Promise((done) => {
-        const times = [];
-        const call = Module._truss_web_frame;
-        Module._truss_web_frame = (now) => {
-          const start = performance.now();
-          call(now);
-          times.push(performance.now() - start);
-          if (times.length === 900) {
-            Module._truss_web_frame = call;
-            done(times.slice(300)); // after five seconds of warming up
-          }
-        };
-      }));
-      line('');
-      line(`The page's main-thread frame (program frame call: lesson logic, stereo drawing, present), 1280 x 720, SwiftShader, ${frameMs.length} frames:`);
-      line(`  median ${median(frameMs).toFixed(3)} ms (quoted framework: 0.88 ms; ratio ${(median(frameMs) / 0.88).toFixed(2)})   p95 ${quantile(frameMs, 0.95).toFixed(3)} ms (quoted: 1.5 ms; ratio ${(quantile(frameMs, 0.95) / 1.5).toFixed(2)})`);
-      await context.close();
-    }
+    await context.close();
+  }
+  {
+    // One more page runs the lesson: tap, then time the program's frame call per animation
+    // frame. It is served cross-origin isolated, the condition under which the browser's clock
+    // reads to microseconds instead of a tenth of a millisecond.
+    const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.route('**/*', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, headers: { ...response.headers(),
+        'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } });
+    });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.truss && window.truss.state === 'ready', null, { timeout: 60000 });
+    await page.click('#go');
+    await page.waitForFunction(() => window.truss.state === 'running');
+    const frameMs = await page.evaluate(() => new Promise((done) => {
+      const times = [];
+      const call = Module._truss_web_frame;
+      Module._truss_web_frame = (now) => {
+        const start = performance.now();
+        call(now);
+        times.push(performance.now() - start);
+        if (times.length === 900) {
+          Module._truss_web_frame = call;
+          done(times.slice(300)); // after five seconds of warming up
+        }
+      };
+    }));
+    const isolated = await page.evaluate(() => window.crossOriginIsolated);
+    line('');
+    line(`The page's main-thread frame (program frame call: lesson logic, stereo drawing, present), 1280 x 720, SwiftShader, ${frameMs.length} frames${isolated ? '' : ' (clock to 0.1 ms: the page is not isolated)'}:`);
+    line(`  median ${median(frameMs).toFixed(3)} ms (quoted framework: 0.88 ms; ratio ${(median(frameMs) / 0.88).toFixed(2)})   p95 ${quantile(frameMs, 0.95).toFixed(3)} ms (quoted: 1.5 ms; ratio ${(quantile(frameMs, 0.95) / 1.5).toFixed(2)})`);
+    await context.close();
   }
   line('');
   line(`Navigation to the first rendered frame, headless Chromium, 5 loads: median ${median(firstFrames).toFixed(0)} ms (all: ${firstFrames.map((t) => t.toFixed(0)).join(', ')}); quoted framework: about 600 ms; ratio ${(median(firstFrames) / 600).toFixed(2)}`);

@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/image/Texture.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 
 using namespace Platform;
 using namespace RenderTests;
@@ -79,6 +84,75 @@ TEST_F(StereoViewTest, EyesSeeTheSceneFromHalfTheEyeSeparationEitherSide)
         // Half a pixel: the bar's edges fall on whole pixels.
         EXPECT_NEAR(left, kEye * 0.5f + shift, 0.6f);
         EXPECT_NEAR(right, kEye * 0.5f - shift, 0.6f);
+    }
+}
+
+// World-space images are made into quads for each eye, and a batch the other eye has just sent
+// is drawn from where it lies: after each change, both eyes show what the frame holds. The two
+// images have different textures, so each eye draws two batches.
+TEST_F(StereoViewTest, BothEyesShowTheImagesOfEachFrame)
+{
+    device->View().m_Viewer.m_K1 = 0.0f;
+    device->View().m_Viewer.m_K2 = 0.0f;
+    auto* texture = world.Assets().Create<Texture>("white");
+    texture->Resize(4, 4);
+    std::fill(texture->m_Pixels.begin(), texture->m_Pixels.end(), std::uint8_t{255});
+    auto* sprite = world.Assets().Create<Sprite>("whole");
+    sprite->m_TextureAsset = texture;
+    sprite->m_Rect = {0.0f, 0.0f, 4.0f, 4.0f};
+    const auto makeImage = [&](const char* name, float x, const Colour& colour)
+    {
+        SceneObject* o = Make(name);
+        o->SetPosition({x, 0.0f, 1.0f});
+        auto* image = o->AddComponent<Image>();
+        image->m_Colour = colour;
+        auto* rect = o->AddComponent<RectTransform>();
+        rect->m_SizeDelta = {0.2f, 0.2f};
+        rect->m_Pivot = {0.5f, 0.5f};
+        return image;
+    };
+    Image* left = makeImage("Left", -0.25f, {0.0f, 1.0f, 0.0f, 1.0f});
+    Image* right = makeImage("Right", 0.25f, {0.0f, 0.0f, 1.0f, 1.0f});
+    right->m_Sprite = sprite;
+    // The middle of an image in each eye: a quarter unit at depth 1 is about 9.5 pixels off the
+    // eye's centre, the eyes' own offsets about a pixel.
+    const auto at = [](const Picture& picture, int eye, float x) {
+        return picture.At(eye * kEye + kEye / 2 + static_cast<std::int32_t>(std::lround(x * Focal())),
+                          kEye / 2);
+    };
+    const Rgba green{0, 255, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    const Rgba red{255, 0, 0, 255};
+    const Rgba black{0, 0, 0, 255};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Rgba left;
+        Rgba right;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, green, blue},
+        {"same again", [] {}, green, blue},
+        {"right image turns red",
+         [&] {
+             right->m_Colour = {1.0f, 0.0f, 0.0f, 1.0f};
+         },
+         green, red},
+        {"left image hidden", [&] { left->GetObject().SetActive(false); }, black, red},
+        {"left image back", [&] { left->GetObject().SetActive(true); }, green, red},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const Picture picture = Render();
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            SCOPED_TRACE("eye " + std::to_string(eye));
+            EXPECT_LE(Difference(at(picture, eye, -0.25f), step.left), 8);
+            EXPECT_LE(Difference(at(picture, eye, 0.25f), step.right), 8);
+        }
     }
 }
 
