@@ -25,15 +25,15 @@ using Corvane::UI::KeyboardPopup;
 namespace
 {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
 
 class ConsoleOnTouchScreen : public ::testing::Test
 {
 protected:
     ConsoleOnTouchScreen() : m_Runner(TRUSS_CONTENT_DIR)
     {
-        Platform::Screen::SetSize(kWidth, kHeight);
+        Platform::Screen::SetSize(kScreenWidth, kScreenHeight);
         m_Runner.Start();
     }
     ~ConsoleOnTouchScreen() override { Platform::Screen::SetSize(1920, 1080); }
@@ -83,7 +83,7 @@ protected:
         }
         ASSERT_NE(canvas, nullptr);
         const Platform::Vec3 offset = object->GetPosition() - canvas->GetPosition();
-        const Platform::Vec2 at{kWidth / 2.0f + offset.x, kHeight / 2.0f - offset.y};
+        const Platform::Vec2 at{kScreenWidth / 2.0f + offset.x, kScreenHeight / 2.0f - offset.y};
         screen.Touches().Begin(++m_Finger, at);
         Step();
         screen.Touches().End(m_Finger, at);
@@ -116,7 +116,8 @@ TEST_F(ConsoleOnTouchScreen, TheKeyboardTypesAndRunsACommandAndHidesWithTheConso
     EXPECT_TRUE(Key("Uppercase")->IsActiveSelf());
     // On an empty line the first three registered commands are offered, each once (the lesson
     // registers "dwell" for whole and decimal values).
-    EXPECT_EQ(keyboard->m_CurrentAutoCompleteOptions, (std::vector<std::string>{"dwell", "assess", "submit"}));
+    EXPECT_EQ(keyboard->m_CurrentAutoCompleteOptions,
+              (std::vector<std::string>{"dwell", "assess", "submit"}));
     {
         // A finger resting on a key while the open console and the keyboard wait: nothing
         // allocates.
