@@ -82,12 +82,25 @@ try {
   const server = await startServer(trainer, join(buildDir, 'web'), join(scratch, 'server'));
   servers.push(server);
   const firstFrames = [];
+  const startSteps = []; // per load: [step, performance.now() at its end]
   for (let i = 0; i < 5; ++i) {
     const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     await page.goto(server.url);
     await page.waitForFunction(() => window.truss && window.truss.firstFrameAt !== null, null, { timeout: 60000 });
     firstFrames.push(await page.evaluate(() => window.truss.firstFrameAt));
+    startSteps.push(await page.evaluate(() => {
+      const loaded = {};
+      for (const entry of performance.getEntriesByType('resource')) {
+        const name = entry.name.replace(/^.*\//, '');
+        if (['app.js', 'app.wasm', 'app.data'].includes(name)) loaded[name] = entry.responseEnd;
+      }
+      const m = window.truss.marks;
+      return [['app.js downloaded', loaded['app.js']], ['app.wasm downloaded', loaded['app.wasm']],
+        ['app.data downloaded', loaded['app.data']], ['compiled, content unpacked', m.runtime],
+        ['renderer made, saved data read', m.storage], ['start-up begun (check, world)', m.started],
+        ['first animation frame called', m.frame], ['first frame rendered', window.truss.firstFrameAt]];
+    }));
     if (i < 4) await context.close();
     else {
       // The last page runs the lesson: tap, then time the program's frame call per animation frame.
@@ -114,6 +127,10 @@ try {
     }
   }
   line('');
+  line('The start-up step by step (median of the 5 loads, ms after navigation):');
+  for (let k = 0; k < startSteps[0].length; ++k) {
+    line(`  ${startSteps[0][k][0].padEnd(32)} ${median(startSteps.map((steps) => steps[k][1])).toFixed(0).padStart(6)}`);
+  }
   line(`Navigation to the first rendered frame, headless Chromium, 5 loads: median ${median(firstFrames).toFixed(0)} ms (all: ${firstFrames.map((t) => t.toFixed(0)).join(', ')}); quoted framework: about 600 ms; ratio ${(median(firstFrames) / 600).toFixed(2)}`);
 
   // --- 3. Sizes -------------------------------------------------------------------------------
