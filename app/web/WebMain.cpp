@@ -120,21 +120,12 @@ public:
 
     WebFrontEnd(bool manual, bool stereo) : m_Manual(manual), m_Stereo(stereo), m_Runner(TRUSS_CONTENT_DIR) {}
 
-    // The renderer, made while the browser reads the saved data (it needs none of it).
-    void Prepare()
-    {
-        Guard([this] { StartRenderer(); });
-    }
-
     void Start()
     {
         Guard(
             [this]
             {
-                if (!m_Renderer)
-                {
-                    StartRenderer();
-                }
+                StartRenderer();
                 m_Runner.BeginStart();
                 auto input = std::make_unique<PageInput>();
                 m_Input = input.get();
@@ -304,10 +295,6 @@ private:
         attributes.alpha = EM_FALSE;
         attributes.antialias = EM_FALSE; // the device draws into its own framebuffer
         attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-        // The renderer uses WebGL2's core only. Turning on every extension the browser offers
-        // (the default) asks the GPU process for each of them, which cost 100-200 ms of the
-        // start-up on a software renderer.
-        attributes.enableExtensionsByDefault = EM_FALSE;
         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
             emscripten_webgl_create_context("#canvas", &attributes);
         if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS)
@@ -642,8 +629,7 @@ int main(int argc, char** argv)
     // Lives as long as the page.
     g_FrontEnd = new WebFrontEnd(manual, stereo);
     // The save file's folder is kept in the browser's IndexedDB; it is read in before the
-    // start-up, and written back whenever a file in it has been replaced. The renderer is made
-    // meanwhile.
+    // start-up, and written back whenever a file in it has been replaced.
     // clang-format off
     EM_ASM({
         FS.mkdir('/persistent');
@@ -656,6 +642,5 @@ int main(int argc, char** argv)
         });
     });
     // clang-format on
-    g_FrontEnd->Prepare();
     return 0;
 }
