@@ -30,9 +30,9 @@
     xrSession: null,
     pictures: [], // every picture offered: {name, size, how} ('share' or 'download')
     // performance.now() at each step of the start-up (the benchmark prints them): 'runtime' (the
-    // program compiled and the content unpacked), 'storage' (the renderer made and the saved
-    // data read), 'started' (the start-up begun: types, content check, the world), 'frame' (the
-    // first animation frame called).
+    // program compiled and the content unpacked), 'storage' (the saved data read), 'started' (the
+    // renderer made and the start-up begun: types, content check, the world), 'frame' (the first
+    // animation frame called).
     marks: {},
   };
   window.truss = page;
@@ -281,27 +281,7 @@
   };
 
   // --- The program ------------------------------------------------------------------------------
-  // The canvas's WebGL2 context is made once app.js has begun to fetch the program and the
-  // content (Module.preInit), so that the making, and the software renderer's setting up that a
-  // first shader compile brings about (together 100-300 ms on SwiftShader), overlap the
-  // download and the compiling, which run off the main thread. The program's own request for a
-  // context (WebMain.cpp) then gets this one: the attributes are those it asks for.
-  function makeContext() {
-    const gl = canvas.getContext('webgl2', {
-      alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
-      preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false,
-    });
-    if (gl) {
-      const shader = gl.createShader(gl.VERTEX_SHADER);
-      gl.shaderSource(shader, '#version 300 es\nvoid main() { gl_Position = vec4(0.0); }');
-      gl.compileShader(shader);
-      gl.getShaderParameter(shader, gl.COMPILE_STATUS);
-      gl.deleteShader(shader);
-    }
-  }
-
   window.Module = {
-    preInit: makeContext,
     canvas: canvas,
     arguments: (manual ? ['--manual'] : []).concat(params.has('mono') ? ['--mono'] : []),
     trussPage: page,

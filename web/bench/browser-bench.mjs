@@ -9,7 +9,8 @@
 //     median and 1.5 ms p95 for its main-thread frame.
 //  3. The served files' sizes, gzipped (engine: wasm + js + page; content: app.data), against
 //     that framework's 350 KB.
-//  4. Page load to the first rendered frame (median of five fresh loads), against its 0.6 s.
+//  4. Page load to the first rendered frame (median of five fresh loads), against its 0.6 s,
+//     and when each step of the start-up ended (the page's marks, web/start.js).
 //
 //   node web/bench/browser-bench.mjs [BUILD_DIR]      (default: build; needs web/ and web-bench/)
 
@@ -98,7 +99,7 @@ try {
       const m = window.truss.marks;
       return [['app.js downloaded', loaded['app.js']], ['app.wasm downloaded', loaded['app.wasm']],
         ['app.data downloaded', loaded['app.data']], ['compiled, content unpacked', m.runtime],
-        ['renderer made, saved data read', m.storage], ['start-up begun (check, world)', m.started],
+        ['saved data read', m.storage], ['renderer made, start-up begun', m.started],
         ['first animation frame called', m.frame], ['first frame rendered', window.truss.firstFrameAt]];
     }));
     if (i < 4) await context.close();
