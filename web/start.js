@@ -30,8 +30,19 @@
     firstFrameAt: null, // performance.now() of the first rendered frame
     xrSession: null,
     pictures: [], // every picture offered: {name, size, how} ('share' or 'download')
+    // performance.now() at each step of the start-up (the benchmark prints them): 'runtime' (the
+    // program compiled and the content unpacked), 'storage' (the saved data read), 'started' (the
+    // renderer made and the start-up begun: types, content check, the world), 'frame' (the first
+    // animation frame called).
+    marks: {},
   };
   window.truss = page;
+
+  function mark(name) {
+    if (!(name in page.marks)) {
+      page.marks[name] = performance.now();
+    }
+  }
 
   function say(text, isError) {
     banner.textContent = text;
@@ -126,6 +137,7 @@
     if (page.xrSession) {
       return; // the session's own frames take over
     }
+    mark('frame');
     Module._truss_web_frame(now);
     if (page.state !== 'failed') {
       requestAnimationFrame(frame);
@@ -273,7 +285,19 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) { page.showState('failed', 'the program stopped: ' + what); },
-    // Called once the persistent storage has been read (WebMain.cpp).
-    trussRun: function () { requestAnimationFrame(frame); },
+    onRuntimeInitialized: function () {
+      mark('runtime');
+      // Called by the program once the saved data has been read; it begins the start-up.
+      const storageReady = Module._truss_web_storage_ready;
+      Module._truss_web_storage_ready = function () {
+        mark('storage');
+        storageReady();
+      };
+    },
+    // Called at the end of the start-up's beginning (WebMain.cpp).
+    trussRun: function () {
+      mark('started');
+      requestAnimationFrame(frame);
+    },
   };
 })();

@@ -16,7 +16,15 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #pragma GCC diagnostic ignored "-Wextra"
 #pragma GCC diagnostic ignored "-Wall"
+// tinygltf reads its documents with the system's JSON type (Platform::Json, whose objects keep
+// their members in file order) rather than a second instance of the JSON library: the browser
+// build then carries one copy of the parser and the value code instead of two. Every use of the
+// library's `json` name inside the header means the document type, so it is renamed for the
+// header alone; the library's own header is included first, unrenamed.
+#include <nlohmann/json.hpp>
+#define json ordered_json
 #include <tiny_gltf.h>
+#undef json
 #pragma GCC diagnostic pop
 
 #include <cstring>

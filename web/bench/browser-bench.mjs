@@ -9,7 +9,8 @@
 //     median and 1.5 ms p95 for its main-thread frame.
 //  3. The served files' sizes, gzipped (engine: wasm + js + page; content: app.data), against
 //     that framework's 350 KB.
-//  4. Page load to the first rendered frame (median of five fresh loads), against its 0.6 s.
+//  4. Page load to the first rendered frame (median of five fresh loads), against its 0.6 s,
+//     and when each step of the start-up ended (the page's marks, web/start.js).
 //
 //   node web/bench/browser-bench.mjs [BUILD_DIR]      (default: build; needs web/ and web-bench/)
 
@@ -96,12 +97,25 @@ try {
   const server = await startServer(trainer, join(buildDir, 'web'), join(scratch, 'server'));
   servers.push(server);
   const firstFrames = [];
+  const startSteps = []; // per load: [step, performance.now() at its end]
   for (let i = 0; i < 5; ++i) {
     const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     await page.goto(server.url);
     await page.waitForFunction(() => window.truss && window.truss.firstFrameAt !== null, null, { timeout: 60000 });
     firstFrames.push(await page.evaluate(() => window.truss.firstFrameAt));
+    startSteps.push(await page.evaluate(() => {
+      const loaded = {};
+      for (const entry of performance.getEntriesByType('resource')) {
+        const name = entry.name.replace(/^.*\//, '');
+        if (['app.js', 'app.wasm', 'app.data'].includes(name)) loaded[name] = entry.responseEnd;
+      }
+      const m = window.truss.marks;
+      return [['app.js downloaded', loaded['app.js']], ['app.wasm downloaded', loaded['app.wasm']],
+        ['app.data downloaded', loaded['app.data']], ['compiled, content unpacked', m.runtime],
+        ['saved data read', m.storage], ['renderer made, start-up begun', m.started],
+        ['first animation frame called', m.frame], ['first frame rendered', window.truss.firstFrameAt]];
+    }));
     await context.close();
   }
   {
@@ -139,6 +153,10 @@ try {
     await context.close();
   }
   line('');
+  line('The start-up step by step (median of the 5 loads, ms after navigation):');
+  for (let k = 0; k < startSteps[0].length; ++k) {
+    line(`  ${startSteps[0][k][0].padEnd(32)} ${median(startSteps.map((steps) => steps[k][1])).toFixed(0).padStart(6)}`);
+  }
   line(`Navigation to the first rendered frame, headless Chromium, 5 loads: median ${median(firstFrames).toFixed(0)} ms (all: ${firstFrames.map((t) => t.toFixed(0)).join(', ')}); quoted framework: about 600 ms; ratio ${(median(firstFrames) / 600).toFixed(2)}`);
 
   // --- 3. Sizes -------------------------------------------------------------------------------
