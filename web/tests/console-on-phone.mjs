@@ -20,7 +20,7 @@ import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
-import { launchOptions, startServer } from './support.mjs';
+import { check, launchOptions, startServer } from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = resolve(process.argv[2] || join(root, 'build'));
@@ -53,15 +53,6 @@ const keys = {
 function keyAt(name) {
   const [x, y] = keys[name];
   return pageAt(x, kKeyboardCentre + y);
-}
-
-function check(name, fn) {
-  return Promise.resolve().then(fn).then(
-    () => console.log('ok   ' + name),
-    (error) => {
-      console.log('FAIL ' + name);
-      throw error;
-    });
 }
 
 let server = null;

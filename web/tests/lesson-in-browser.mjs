@@ -17,7 +17,7 @@ import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
-import { launchOptions, loadHeadTrack, orientationFor, startServer } from './support.mjs';
+import { check, launchOptions, loadHeadTrack, orientationFor, startServer } from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = resolve(process.argv[2] || join(root, 'build'));
@@ -31,15 +31,6 @@ const scratch = mkdtempSync(join(tmpdir(), 'truss-browser-'));
 
 // The phone in its viewer: landscape, the device's top to the left.
 const kScreenAngle = 90;
-
-function check(name, fn) {
-  return Promise.resolve().then(fn).then(
-    () => console.log('ok   ' + name),
-    (error) => {
-      console.log('FAIL ' + name);
-      throw error;
-    });
-}
 
 let server = null;
 let browser = null;

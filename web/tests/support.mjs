@@ -118,3 +118,14 @@ export function orientationFor(q, screenAngle) {
   alpha = ((alpha % 360) + 360) % 360;
   return { alpha, beta, gamma };
 }
+
+// Runs one named check of a browser test: prints "ok" or "FAIL" with its name, and passes a
+// failure on.
+export function check(name, fn) {
+  return Promise.resolve().then(fn).then(
+    () => console.log('ok   ' + name),
+    (error) => {
+      console.log('FAIL ' + name);
+      throw error;
+    });
+}
