@@ -1,7 +1,6 @@
 #include "platform/render/MeshGltf.h"
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -51,7 +50,7 @@ public:
         {
             const std::size_t sceneIndex = scene ? Index(*scene, "/scene") : 0;
             const Json& chosen = Element("scenes", sceneIndex, "/scene");
-            m_Visited.assign(Array("nodes").size(), false);
+            m_Visited.assign(Array("nodes").size(), 0);
             const std::string at = "/scenes/" + std::to_string(sceneIndex) + "/nodes";
             const Json* roots = Member(chosen, "nodes");
             for (std::size_t i = 0; roots && i < ArrayOf(*roots, at).size(); ++i)
@@ -390,13 +389,11 @@ private:
     std::string_view Buffer(std::size_t index, const std::string& where)
     {
         const Json& buffer = Element("buffers", index, where);
-        if (m_Buffers.size() <= index)
+        m_Buffers.resize(Array("buffers").size()); // once: the views into `owned` stay valid
+        LoadedBuffer& loaded = m_Buffers[index];
+        if (loaded.done)
         {
-            m_Buffers.resize(index + 1);
-        }
-        if (m_Buffers[index])
-        {
-            return *m_Buffers[index];
+            return loaded.bytes;
         }
         const std::string at = "/buffers/" + std::to_string(index);
         const std::size_t byteLength = RequiredIndex(buffer, "byteLength", at);
@@ -416,15 +413,17 @@ private:
         }
         else
         {
-            data = m_Owned.emplace_back(Load(uri->get_ref<const std::string&>(), at + "/uri"));
+            loaded.owned = Load(uri->get_ref<const std::string&>(), at + "/uri");
+            data = loaded.owned;
         }
         if (data.size() < byteLength)
         {
             Fail(at, "holds " + std::to_string(data.size()) + " bytes, but its byteLength is " +
                          std::to_string(byteLength));
         }
-        m_Buffers[index] = data.substr(0, byteLength);
-        return *m_Buffers[index];
+        loaded.bytes = data.substr(0, byteLength);
+        loaded.done = true;
+        return loaded.bytes;
     }
 
     // The data of a buffer's uri: a base64 data URI, or a file of the document's folder.
@@ -677,7 +676,7 @@ private:
                  "node " + std::to_string(index) +
                      " is reached a second time (the nodes must form trees: one parent each, no cycles)");
         }
-        m_Visited[index] = true;
+        m_Visited[index] = 1;
         const std::string at = "/nodes/" + std::to_string(index);
         const glm::mat4 transform = parent * NodeMatrix(node, at);
         if (const std::optional<std::size_t> mesh = OptionalIndex(node, "mesh", at))
@@ -874,9 +873,14 @@ private:
     const std::string& m_Path;
     Json m_Document;
     std::optional<std::string_view> m_Bin;
-    std::deque<std::string> m_Owned; // loaded buffers; a deque keeps their addresses
-    std::vector<std::optional<std::string_view>> m_Buffers;
-    std::vector<bool> m_Visited; // nodes already placed
+    struct LoadedBuffer
+    {
+        bool done = false;
+        std::string owned; // a decoded data URI or a file's content
+        std::string_view bytes;
+    };
+    std::vector<LoadedBuffer> m_Buffers;
+    std::vector<char> m_Visited; // nodes already placed
     GltfGeometry m_Geometry;
 };
 } // namespace
