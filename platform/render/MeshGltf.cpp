@@ -898,16 +898,7 @@ void Mesh::LoadGltf(const std::string& path)
     {
         throw std::runtime_error(path + ": larger than " + std::to_string(kMaxGltfFileBytes) + " bytes");
     }
-    std::string bytes;
-    try
-    {
-        bytes = Files::ReadAllText(path);
-    }
-    catch (const std::exception& e)
-    {
-        throw std::runtime_error(path + ": " + e.what());
-    }
-    GltfGeometry geometry = ReadGltfGeometry(bytes, path);
+    GltfGeometry geometry = ReadGltfGeometry(Files::ReadAllText(path), path); // its errors name the path
     m_Primitive = PrimitiveType::None;
     m_Positions = std::move(geometry.positions);
     m_Normals = std::move(geometry.normals);

@@ -460,6 +460,8 @@ TEST_F(MeshGltfTest, MalformedDocumentsAreRefusedWithWhereAndWhat)
     }
     const std::string text = Write("text.gltf", "{\"asset\": ");
     EXPECT_EQ(Error(text).rfind(text + ": malformed JSON: ", 0), 0u) << Error(text);
+    const std::string none = (folder / "none.gltf").string();
+    EXPECT_EQ(Error(none), "cannot open \"" + none + "\": No such file or directory");
 }
 
 // More vertices than a file may hold (here one accessor of zeros) are refused before they are
