@@ -401,7 +401,7 @@ TEST_F(MeshGltfTest, MalformedDocumentsAreRefusedWithWhereAndWhat)
         {"index past the vertices",
          [](Json& d)
          {
-             for (int i = 0; i < 3; ++i)
+             for (std::size_t i = 0; i < 3; ++i)
              {
                  d["accessors"][i]["count"] = 2;
              }
