@@ -40,7 +40,7 @@ void RequireNothingToResolve(Platform::ReadContext& ctx);
 template <class T>
 void ReadJsonValue(T& value, const Platform::Json& json, Platform::ReadContext& ctx)
 {
-    Platform::ValueCodec<T>::Read(value, json, ctx);
+    Platform::ReadValue(value, json, ctx);
     RequireNothingToResolve(ctx);
 }
 } // namespace detail

@@ -34,27 +34,12 @@
 
 #include "platform/core/Object.h"
 #include "platform/event/Value.h"
-#include "platform/reflect/Json.h"
+#include "platform/reflect/FieldCodec.h"
 
 namespace Platform
 {
 
-class ReadContext;
-class WriteContext;
 class TypeInfo;
-
-// Reads and writes one C++ type as JSON.
-class FieldCodec
-{
-public:
-    virtual ~FieldCodec() = default;
-    virtual void Read(void* value, const Json& json, ReadContext& ctx) const = 0;
-    virtual void Write(const void* value, Json& json, WriteContext& ctx) const = 0;
-    // What the JSON must look like, for messages: "a number", "an array of strings".
-    virtual std::string Describe() const = 0;
-    // A JSON Schema fragment for editors.
-    virtual Json Schema() const = 0;
-};
 
 class FieldInfo
 {
@@ -270,9 +255,6 @@ struct OperationTraits<Op>
 } // namespace detail
 
 template <class T>
-const FieldCodec& CodecFor();
-
-template <class T>
 class TypeBuilder
 {
 public:
@@ -469,5 +451,3 @@ TypeBuilder<T>& TypeBuilder<T>::Base()
         using enum E;                                                                                        \
         (registry).Flags<E>(name, #__VA_ARGS__, {__VA_ARGS__});                                              \
     }()
-
-#include "platform/reflect/Codec.h"

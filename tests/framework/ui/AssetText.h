@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/reflect/Json.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
