@@ -439,7 +439,7 @@ Json WriteFlags(const EnumInfo& info, long long value)
 }
 
 template <class I>
-long long LoadInteger(const void* value)
+long long LoadAs(const void* value)
 {
     I i;
     std::memcpy(&i, value, sizeof(i));
@@ -447,7 +447,7 @@ long long LoadInteger(const void* value)
 }
 
 template <class I>
-void StoreInteger(void* value, long long number)
+void StoreAs(void* value, long long number)
 {
     const I i = static_cast<I>(number);
     std::memcpy(value, &i, sizeof(i));
@@ -487,38 +487,36 @@ const FieldCodec& BasicCodec(BasicValue value)
 
 // --- Enumerations ------------------------------------------------------------------------------
 
-long long EnumCodec::Load(const void* value) const
+long long detail::LoadInteger(const void* value, IntegerLayout layout)
 {
-    switch (m_Size)
+    switch (layout.size)
     {
     case 1:
-        return m_Signed ? LoadInteger<std::int8_t>(value) : LoadInteger<std::uint8_t>(value);
+        return layout.isSigned ? LoadAs<std::int8_t>(value) : LoadAs<std::uint8_t>(value);
     case 2:
-        return m_Signed ? LoadInteger<std::int16_t>(value) : LoadInteger<std::uint16_t>(value);
+        return layout.isSigned ? LoadAs<std::int16_t>(value) : LoadAs<std::uint16_t>(value);
     case 4:
-        return m_Signed ? LoadInteger<std::int32_t>(value) : LoadInteger<std::uint32_t>(value);
-    default:
-        return m_Signed ? LoadInteger<std::int64_t>(value) : LoadInteger<std::uint64_t>(value);
+        return layout.isSigned ? LoadAs<std::int32_t>(value) : LoadAs<std::uint32_t>(value);
+    case 8:
+        return layout.isSigned ? LoadAs<std::int64_t>(value) : LoadAs<std::uint64_t>(value);
     }
+    throw std::logic_error("no integer of " + std::to_string(layout.size) + " bytes");
 }
 
-void EnumCodec::Store(void* value, long long number) const
+void detail::StoreInteger(void* value, IntegerLayout layout, long long number)
 {
-    switch (m_Size)
+    switch (layout.size)
     {
     case 1:
-        return m_Signed ? StoreInteger<std::int8_t>(value, number)
-                        : StoreInteger<std::uint8_t>(value, number);
+        return layout.isSigned ? StoreAs<std::int8_t>(value, number) : StoreAs<std::uint8_t>(value, number);
     case 2:
-        return m_Signed ? StoreInteger<std::int16_t>(value, number)
-                        : StoreInteger<std::uint16_t>(value, number);
+        return layout.isSigned ? StoreAs<std::int16_t>(value, number) : StoreAs<std::uint16_t>(value, number);
     case 4:
-        return m_Signed ? StoreInteger<std::int32_t>(value, number)
-                        : StoreInteger<std::uint32_t>(value, number);
-    default:
-        return m_Signed ? StoreInteger<std::int64_t>(value, number)
-                        : StoreInteger<std::uint64_t>(value, number);
+        return layout.isSigned ? StoreAs<std::int32_t>(value, number) : StoreAs<std::uint32_t>(value, number);
+    case 8:
+        return layout.isSigned ? StoreAs<std::int64_t>(value, number) : StoreAs<std::uint64_t>(value, number);
     }
+    throw std::logic_error("no integer of " + std::to_string(layout.size) + " bytes");
 }
 
 void EnumCodec::Read(void* value, const Json& j, ReadContext& ctx) const
@@ -526,7 +524,7 @@ void EnumCodec::Read(void* value, const Json& j, ReadContext& ctx) const
     const EnumInfo& info = RequireEnum(*m_Type);
     if (info.flags && j.is_array())
     {
-        Store(value, ReadFlags(info, j, ctx));
+        detail::StoreInteger(value, m_Layout, ReadFlags(info, j, ctx));
         return;
     }
     const long long* number = j.is_string() ? info.ValueOf(j.get_ref<const std::string&>()) : nullptr;
@@ -534,13 +532,13 @@ void EnumCodec::Read(void* value, const Json& j, ReadContext& ctx) const
     {
         ctx.Expected(Describe(), j);
     }
-    Store(value, *number);
+    detail::StoreInteger(value, m_Layout, *number);
 }
 
 void EnumCodec::Write(const void* value, Json& j, WriteContext&) const
 {
     const EnumInfo& info = RequireEnum(*m_Type);
-    const long long number = Load(value);
+    const long long number = detail::LoadInteger(value, m_Layout);
     if (info.flags)
     {
         j = WriteFlags(info, number);

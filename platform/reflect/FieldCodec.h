@@ -64,28 +64,34 @@ enum class BasicValue : std::uint8_t
 };
 const FieldCodec& BasicCodec(BasicValue value);
 
+// How an enumeration's value is held: its size in bytes (1, 2, 4 or 8) and whether it is signed.
+struct IntegerLayout
+{
+    std::size_t size;
+    bool isSigned;
+};
+
+namespace detail
+{
+long long LoadInteger(const void* value, IntegerLayout layout);
+void StoreInteger(void* value, IntegerLayout layout, long long number);
+} // namespace detail
+
 // An enumeration by member name, or a set of bit flags as an array of member names. The names
 // are looked up in the registry when a value is read or written, so the field may be described
 // before its enumeration.
 class EnumCodec final : public FieldCodec
 {
 public:
-    constexpr EnumCodec(const std::type_info& type, std::size_t size, bool isSigned)
-        : m_Type(&type), m_Size(static_cast<std::uint8_t>(size)), m_Signed(isSigned)
-    {
-    }
+    constexpr EnumCodec(const std::type_info& type, IntegerLayout layout) : m_Type(&type), m_Layout(layout) {}
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
     Json Schema() const override;
 
 private:
-    long long Load(const void* value) const;
-    void Store(void* value, long long number) const;
-
     const std::type_info* m_Type;
-    std::uint8_t m_Size;
-    bool m_Signed;
+    IntegerLayout m_Layout;
 };
 
 // A registered record type (a class that is not an object), as a JSON object of its fields.
@@ -303,8 +309,8 @@ struct CodecOf
         }
         else if constexpr (std::is_enum_v<T>)
         {
-            static constexpr EnumCodec codec(typeid(T), sizeof(T),
-                                             std::is_signed_v<std::underlying_type_t<T>>);
+            static constexpr EnumCodec codec(typeid(T),
+                                             {sizeof(T), std::is_signed_v<std::underlying_type_t<T>>});
             return codec;
         }
         else if constexpr (std::is_base_of_v<HookBase, T>)

@@ -235,6 +235,29 @@ std::vector<std::string> detail::SplitMemberList(std::string_view list)
     return names;
 }
 
+void TypeRegistry::AddEnumValues(std::string name, std::string_view members, const std::type_info& type,
+                                 const void* values, std::size_t count, IntegerLayout layout, bool flags)
+{
+    if (m_Enums.count(type))
+    {
+        return;
+    }
+    std::vector<std::string> names = detail::SplitMemberList(members);
+    if (names.size() != count)
+    {
+        throw std::logic_error("enumeration " + name + " lists " + std::to_string(names.size()) +
+                               " member names for " + std::to_string(count) + " values");
+    }
+    EnumInfo info{std::move(name), {}, flags};
+    const char* value = static_cast<const char*>(values);
+    for (std::string& member : names)
+    {
+        info.members.emplace_back(std::move(member), detail::LoadInteger(value, layout));
+        value += layout.size;
+    }
+    m_Enums.emplace(type, std::move(info));
+}
+
 const std::string* EnumInfo::NameOf(long long value) const
 {
     for (const auto& [member, v] : members)

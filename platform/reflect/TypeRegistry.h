@@ -365,24 +365,14 @@ private:
     void AddEnum(std::string name, std::string_view members, std::initializer_list<E> values, bool flags)
     {
         static_assert(std::is_enum_v<E>);
-        if (m_Enums.count(typeid(E)))
-        {
-            return;
-        }
-        std::vector<std::string> names = detail::SplitMemberList(members);
-        if (names.size() != values.size())
-        {
-            throw std::logic_error("enumeration " + name + " lists " + std::to_string(names.size()) +
-                                   " member names for " + std::to_string(values.size()) + " values");
-        }
-        EnumInfo info{std::move(name), {}, flags};
-        const E* value = values.begin();
-        for (std::string& member : names)
-        {
-            info.members.emplace_back(std::move(member), static_cast<long long>(*value++));
-        }
-        m_Enums.emplace(typeid(E), std::move(info));
+        AddEnumValues(std::move(name), members, typeid(E), values.begin(), values.size(),
+                      {sizeof(E), std::is_signed_v<std::underlying_type_t<E>>}, flags);
     }
+    // The work of AddEnum, the same for every enumeration: `values` are `count` values laid out
+    // as `layout` says. Does nothing when `type` was registered before; throws std::logic_error
+    // when the member list does not name every value.
+    void AddEnumValues(std::string name, std::string_view members, const std::type_info& type,
+                       const void* values, std::size_t count, IntegerLayout layout, bool flags);
 
     template <class T>
     TypeBuilder<T> Add(std::string_view name, TypeKind kind)
