@@ -156,30 +156,33 @@ void RequireNewName(const TypeInfo& type, std::string_view name)
 }
 } // namespace
 
-void detail::AddField(TypeInfo* type, std::string_view name, std::ptrdiff_t offset, const FieldCodec& codec)
+void detail::AddField(TypeInfo* type, const char* name, std::size_t nameLength, std::ptrdiff_t offset,
+                      const FieldCodec& codec)
 {
     if (type)
     {
-        RequireNewName(*type, name);
-        type->m_Fields.emplace_back(std::string(name), offset, &codec);
+        const std::string_view text(name, nameLength);
+        RequireNewName(*type, text);
+        type->m_Fields.emplace_back(std::string(text), offset, &codec);
     }
 }
 
-void detail::AddNotAuthored(TypeInfo* type, std::string_view name)
+void detail::AddNotAuthored(TypeInfo* type, const char* name, std::size_t nameLength)
 {
     if (type)
     {
-        RequireNewName(*type, name);
-        type->m_NotAuthored.emplace_back(name);
+        const std::string_view text(name, nameLength);
+        RequireNewName(*type, text);
+        type->m_NotAuthored.emplace_back(text);
     }
 }
 
-void detail::AddOperation(TypeInfo* type, std::string_view name, ValueKind kind,
+void detail::AddOperation(TypeInfo* type, const char* name, std::size_t nameLength, ValueKind kind,
                           const std::type_info* objectType, OperationInfo::Invoker invoker)
 {
     if (type)
     {
-        type->m_Operations.emplace_back(std::string(name), kind, objectType, invoker);
+        type->m_Operations.emplace_back(std::string(name, nameLength), kind, objectType, invoker);
     }
 }
 
@@ -195,9 +198,10 @@ void detail::SetBase(TypeInfo* type, const std::type_info& base)
     }
 }
 
-TypeInfo* TypeRegistry::AddType(std::string_view name, TypeKind kind, const std::type_info& cppType,
-                                std::unique_ptr<Object> (*create)())
+TypeInfo* TypeRegistry::AddType(const char* nameText, std::size_t nameLength, TypeKind kind,
+                                const std::type_info& cppType, std::unique_ptr<Object> (*create)())
 {
+    const std::string_view name(nameText, nameLength);
     if (m_ByCpp.count(cppType))
     {
         return nullptr;
