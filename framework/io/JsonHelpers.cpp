@@ -5,6 +5,7 @@
 
 #include <re2/re2.h>
 
+#include "platform/reflect/Codec.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -160,9 +161,10 @@ void JsonReader::Describe(Platform::TypeRegistry& registry)
     registry.Component<JsonReader>("Corvane::IO::JsonReader").Base<Platform::SceneComponent>();
 }
 
-namespace detail
+namespace
 {
 
+// One JSON document, parsed by the platform's reader; a JsonTextError names `source`.
 Platform::Json ParseJsonDocument(std::string_view text, const std::string& source)
 {
     try
@@ -175,6 +177,8 @@ Platform::Json ParseJsonDocument(std::string_view text, const std::string& sourc
     }
 }
 
+// Refuses what a plain record read from text cannot hold: references to objects and authored
+// listeners have nothing to resolve against.
 void RequireNothingToResolve(Platform::ReadContext& ctx)
 {
     if (!ctx.Refs().empty())
@@ -188,6 +192,39 @@ void RequireNothingToResolve(Platform::ReadContext& ctx)
             ctx.FailAt(hook.path, "listeners cannot be read from JSON text");
         }
     }
+}
+
+} // namespace
+
+namespace detail
+{
+
+void ReadJsonArray(std::string_view json, const Platform::FieldCodec& codec, void* list)
+{
+    // Read as the member "array" of the object {"array": json}, so that text after the array
+    // is a member beside it and refused.
+    const std::string source = "JsonHelper::getJsonArray";
+    const Platform::Json document = ParseJsonDocument("{ \"array\": " + std::string(json) + "}", source);
+    Platform::ReadContext ctx(source);
+    for (auto it = document.begin(); it != document.end(); ++it)
+    {
+        if (it.key() != "array")
+        {
+            Platform::ReadContext::Scope scope(ctx, it.key());
+            ctx.Fail("unknown member \"" + it.key() + "\" beside the array");
+        }
+    }
+    Platform::ReadContext::Scope scope(ctx, "array");
+    codec.Read(list, document["array"], ctx);
+    RequireNothingToResolve(ctx);
+}
+
+void ReadJsonRecord(const std::string& text, const std::string& source, const Platform::FieldCodec& codec,
+                    void* record)
+{
+    Platform::ReadContext ctx(source);
+    codec.Read(record, ParseJsonDocument(text, source), ctx);
+    RequireNothingToResolve(ctx);
 }
 
 } // namespace detail

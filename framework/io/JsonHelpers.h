@@ -22,7 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/reflect/Codec.h"
+#include "platform/reflect/FieldCodec.h"
+#include "platform/reflect/LoadError.h"
 #include "platform/scene/SceneComponent.h"
 
 namespace Corvane::IO
@@ -30,19 +31,12 @@ namespace Corvane::IO
 
 namespace detail
 {
-// One JSON document, parsed by the platform's reader; a JsonTextError names `source`.
-Platform::Json ParseJsonDocument(std::string_view text, const std::string& source);
-// Refuses what a plain record read from text cannot hold: references to objects and authored
-// listeners have nothing to resolve against.
-void RequireNothingToResolve(Platform::ReadContext& ctx);
-
-// Reads `json` as a T with the reflected codecs (the serialiser of records and save files).
-template <class T>
-void ReadJsonValue(T& value, const Platform::Json& json, Platform::ReadContext& ctx)
-{
-    Platform::ValueCodec<T>::Read(value, json, ctx);
-    RequireNothingToResolve(ctx);
-}
+// Reads the bare JSON array `json` into `list` with `codec`, the codec of the list's type; see
+// JsonHelper::getJsonArray.
+void ReadJsonArray(std::string_view json, const Platform::FieldCodec& codec, void* list);
+// Reads the JSON object text `text` into `record` with `codec`; `source` names it in messages.
+void ReadJsonRecord(const std::string& text, const std::string& source, const Platform::FieldCodec& codec,
+                    void* record);
 } // namespace detail
 
 class JsonHelper
@@ -66,32 +60,10 @@ public:
     template <class T>
     static std::vector<T> getJsonArray(std::string_view json)
     {
-        const std::string source = "JsonHelper::getJsonArray";
-        const Platform::Json document =
-            detail::ParseJsonDocument("{ \"array\": " + std::string(json) + "}", source);
-        Platform::ReadContext ctx(source);
-        Wrapper<T> wrapper;
-        for (auto it = document.begin(); it != document.end(); ++it)
-        {
-            if (it.key() != "array")
-            {
-                Platform::ReadContext::Scope scope(ctx, it.key());
-                ctx.Fail("unknown member \"" + it.key() + "\" beside the array");
-            }
-        }
-        Platform::ReadContext::Scope scope(ctx, "array");
-        detail::ReadJsonValue(wrapper.array, document["array"], ctx);
-        return std::move(wrapper.array);
-    }
-
-private:
-    // Lets a bare array be read as the member "array" of an object.
-    template <class T>
-    class Wrapper
-    {
-    public:
         std::vector<T> array;
-    };
+        detail::ReadJsonArray(json, Platform::CodecFor<std::vector<T>>(), &array);
+        return array;
+    }
 };
 
 // A component without fields that holds the typed reading of objects found by name.
@@ -113,10 +85,10 @@ public:
         std::vector<T> records(texts->size());
         for (std::size_t i = 0; i < texts->size(); ++i)
         {
-            const std::string source = "JsonReader::Processjson, object " + std::to_string(i) + " of \"" +
-                                       std::string(keyword) + "\"";
-            Platform::ReadContext ctx(source);
-            detail::ReadJsonValue(records[i], detail::ParseJsonDocument((*texts)[i], source), ctx);
+            detail::ReadJsonRecord((*texts)[i],
+                                   "JsonReader::Processjson, object " + std::to_string(i) + " of \"" +
+                                       std::string(keyword) + "\"",
+                                   Platform::CodecFor<T>(), &records[i]);
         }
         return records;
     }

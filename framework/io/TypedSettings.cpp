@@ -5,41 +5,30 @@
 
 #include "framework/io/CorvaneSerializationSurrogates.h"
 #include "platform/io/Files.h"
-#include "platform/reflect/OptionalCodec.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
 {
 // A shared array that may be absent: null in JSON when absent.
 template <class T>
-struct ValueCodec<std::shared_ptr<std::vector<T>>>
+struct CodecOf<std::shared_ptr<std::vector<T>>>
 {
-    static void Read(std::shared_ptr<std::vector<T>>& v, const Json& j, ReadContext& ctx)
-    {
-        if (j.is_null())
+    using Array = std::shared_ptr<std::vector<T>>;
+    static constexpr OptionalAccess kAccess = {
+        [](const void* array) { return static_cast<bool>(*static_cast<const Array*>(array)); },
+        [](void* array) { static_cast<Array*>(array)->reset(); },
+        [](void* array) -> void*
         {
-            v.reset();
-            return;
-        }
-        auto array = std::make_shared<std::vector<T>>();
-        ValueCodec<std::vector<T>>::Read(*array, j, ctx);
-        v = std::move(array);
-    }
-    static void Write(const std::shared_ptr<std::vector<T>>& v, Json& j, WriteContext& ctx)
+            Array& held = *static_cast<Array*>(array);
+            held = std::make_shared<std::vector<T>>();
+            return held.get();
+        },
+        [](const void* array) -> const void* { return static_cast<const Array*>(array)->get(); },
+    };
+    static const FieldCodec& Get()
     {
-        if (v)
-        {
-            ValueCodec<std::vector<T>>::Write(*v, j, ctx);
-        }
-        else
-        {
-            j = nullptr;
-        }
-    }
-    static std::string Describe() { return ValueCodec<std::vector<T>>::Describe() + " or null"; }
-    static Json Schema()
-    {
-        return {{"oneOf", Json::array({ValueCodec<std::vector<T>>::Schema(), {{"type", "null"}}})}};
+        static const OptionalCodec codec(CodecFor<std::vector<T>>(), kAccess);
+        return codec;
     }
 };
 } // namespace Platform

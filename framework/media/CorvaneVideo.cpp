@@ -1,6 +1,5 @@
 #include "framework/media/CorvaneVideo.h"
 
-#include "platform/reflect/OptionalCodec.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 

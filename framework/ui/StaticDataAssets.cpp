@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "platform/reflect/OptionalCodec.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 

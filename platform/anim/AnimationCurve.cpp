@@ -69,8 +69,29 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value)
     return AnimationCurve({{t0, value, 0.0f, 0.0f}, {t1, value, 0.0f, 0.0f}});
 }
 
-void ValueCodec<AnimationCurve>::Read(AnimationCurve& v, const Json& j, ReadContext& ctx)
+namespace
 {
+
+class CurveCodec final : public FieldCodec
+{
+public:
+    void Read(void* value, const Json& j, ReadContext& ctx) const override;
+    void Write(const void* value, Json& j, WriteContext& ctx) const override;
+    std::string Describe() const override
+    {
+        return "a curve {\"keys\": [{\"time\", \"value\", \"in\", \"out\"}]}";
+    }
+    Json Schema() const override
+    {
+        return {
+            {"oneOf", Json::array({{{"enum", Json::array({"linear", "easeInOut"})}},
+                                   {{"type", "object"}, {"properties", {{"keys", {{"type", "array"}}}}}}})}};
+    }
+};
+
+void CurveCodec::Read(void* value, const Json& j, ReadContext& ctx) const
+{
+    AnimationCurve& v = *static_cast<AnimationCurve*>(value);
     if (j.is_string())
     {
         const std::string name = j.get<std::string>();
@@ -129,20 +150,23 @@ void ValueCodec<AnimationCurve>::Read(AnimationCurve& v, const Json& j, ReadCont
     v = AnimationCurve(std::move(keys));
 }
 
-void ValueCodec<AnimationCurve>::Write(const AnimationCurve& v, Json& j, WriteContext&)
+void CurveCodec::Write(const void* value, Json& j, WriteContext&) const
 {
     Json keys = Json::array();
-    for (const Keyframe& k : v.GetKeys())
+    for (const Keyframe& k : static_cast<const AnimationCurve*>(value)->GetKeys())
     {
         keys.push_back({{"time", k.time}, {"value", k.value}, {"in", k.inTangent}, {"out", k.outTangent}});
     }
     j = {{"keys", keys}};
 }
 
-Json ValueCodec<AnimationCurve>::Schema()
+constexpr CurveCodec kCurve;
+
+} // namespace
+
+const FieldCodec& CodecOf<AnimationCurve>::Get()
 {
-    return {{"oneOf", Json::array({{{"enum", Json::array({"linear", "easeInOut"})}},
-                                   {{"type", "object"}, {"properties", {{"keys", {{"type", "array"}}}}}}})}};
+    return kCurve;
 }
 
 } // namespace Platform

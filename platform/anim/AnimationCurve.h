@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/CodecFwd.h"
+#include "platform/reflect/FieldCodec.h"
 
 namespace Platform
 {
@@ -47,12 +47,9 @@ private:
 // "linear" and "easeInOut" for the 0..1 curves. Declared here, so that every use of a curve
 // field sees it; defined in AnimationCurve.cpp.
 template <>
-struct ValueCodec<AnimationCurve>
+struct CodecOf<AnimationCurve>
 {
-    static void Read(AnimationCurve& v, const Json& j, ReadContext& ctx);
-    static void Write(const AnimationCurve& v, Json& j, WriteContext& ctx);
-    static std::string Describe() { return "a curve {\"keys\": [{\"time\", \"value\", \"in\", \"out\"}]}"; }
-    static Json Schema();
+    static const FieldCodec& Get();
 };
 
 } // namespace Platform

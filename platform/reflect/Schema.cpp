@@ -1,6 +1,6 @@
 #include "platform/reflect/Schema.h"
 
-#include "platform/reflect/Codec.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace Platform
@@ -60,7 +60,7 @@ Json MakeFileSchema()
                      {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
                      {"active", {{"type", "boolean"}}},
                      {"position", vec3},
-                     {"rotation", ValueCodec<Quat>::Schema()},
+                     {"rotation", BasicCodec(BasicValue::Rotation).Schema()},
                      {"euler", vec3},
                      {"scale", vec3},
                      {"components", {{"type", "array"}, {"items", {{"$ref", "#/definitions/component"}}}}},

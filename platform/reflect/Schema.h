@@ -1,7 +1,7 @@
 #pragma once
 // A JSON Schema of scene and asset files, generated from the registered types, for editors.
 
-#include "platform/reflect/Json.h"
+#include "platform/reflect/JsonFwd.h"
 
 namespace Platform
 {

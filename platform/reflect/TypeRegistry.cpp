@@ -156,30 +156,33 @@ void RequireNewName(const TypeInfo& type, std::string_view name)
 }
 } // namespace
 
-void detail::AddField(TypeInfo* type, std::string_view name, std::ptrdiff_t offset, const FieldCodec& codec)
+void detail::AddField(TypeInfo* type, const char* name, std::size_t nameLength, std::ptrdiff_t offset,
+                      const FieldCodec& codec)
 {
     if (type)
     {
-        RequireNewName(*type, name);
-        type->m_Fields.emplace_back(std::string(name), offset, &codec);
+        const std::string_view text(name, nameLength);
+        RequireNewName(*type, text);
+        type->m_Fields.emplace_back(std::string(text), offset, &codec);
     }
 }
 
-void detail::AddNotAuthored(TypeInfo* type, std::string_view name)
+void detail::AddNotAuthored(TypeInfo* type, const char* name, std::size_t nameLength)
 {
     if (type)
     {
-        RequireNewName(*type, name);
-        type->m_NotAuthored.emplace_back(name);
+        const std::string_view text(name, nameLength);
+        RequireNewName(*type, text);
+        type->m_NotAuthored.emplace_back(text);
     }
 }
 
-void detail::AddOperation(TypeInfo* type, std::string_view name, ValueKind kind,
+void detail::AddOperation(TypeInfo* type, const char* name, std::size_t nameLength, ValueKind kind,
                           const std::type_info* objectType, OperationInfo::Invoker invoker)
 {
     if (type)
     {
-        type->m_Operations.emplace_back(std::string(name), kind, objectType, invoker);
+        type->m_Operations.emplace_back(std::string(name, nameLength), kind, objectType, invoker);
     }
 }
 
@@ -195,9 +198,10 @@ void detail::SetBase(TypeInfo* type, const std::type_info& base)
     }
 }
 
-TypeInfo* TypeRegistry::AddType(std::string_view name, TypeKind kind, const std::type_info& cppType,
-                                std::unique_ptr<Object> (*create)())
+TypeInfo* TypeRegistry::AddType(const char* nameText, std::size_t nameLength, TypeKind kind,
+                                const std::type_info& cppType, std::unique_ptr<Object> (*create)())
 {
+    const std::string_view name(nameText, nameLength);
     if (m_ByCpp.count(cppType))
     {
         return nullptr;
@@ -233,6 +237,29 @@ std::vector<std::string> detail::SplitMemberList(std::string_view list)
         list.remove_prefix(comma + 1);
     }
     return names;
+}
+
+void TypeRegistry::AddEnumValues(std::string name, std::string_view members, const std::type_info& type,
+                                 const void* values, std::size_t count, IntegerLayout layout, bool flags)
+{
+    if (m_Enums.count(type))
+    {
+        return;
+    }
+    std::vector<std::string> names = detail::SplitMemberList(members);
+    if (names.size() != count)
+    {
+        throw std::logic_error("enumeration " + name + " lists " + std::to_string(names.size()) +
+                               " member names for " + std::to_string(count) + " values");
+    }
+    EnumInfo info{std::move(name), {}, flags};
+    const char* value = static_cast<const char*>(values);
+    for (std::string& member : names)
+    {
+        info.members.emplace_back(std::move(member), detail::LoadInteger(value, layout));
+        value += layout.size;
+    }
+    m_Enums.emplace(type, std::move(info));
 }
 
 const std::string* EnumInfo::NameOf(long long value) const

@@ -34,27 +34,12 @@
 
 #include "platform/core/Object.h"
 #include "platform/event/Value.h"
-#include "platform/reflect/Json.h"
+#include "platform/reflect/FieldCodec.h"
 
 namespace Platform
 {
 
-class ReadContext;
-class WriteContext;
 class TypeInfo;
-
-// Reads and writes one C++ type as JSON.
-class FieldCodec
-{
-public:
-    virtual ~FieldCodec() = default;
-    virtual void Read(void* value, const Json& json, ReadContext& ctx) const = 0;
-    virtual void Write(const void* value, Json& json, WriteContext& ctx) const = 0;
-    // What the JSON must look like, for messages: "a number", "an array of strings".
-    virtual std::string Describe() const = 0;
-    // A JSON Schema fragment for editors.
-    virtual Json Schema() const = 0;
-};
 
 class FieldInfo
 {
@@ -105,11 +90,14 @@ namespace detail
 {
 // The builders' work, out of line: describing a field or an operation is a call, not a copy of
 // the string and vector code in every description. Each does nothing when `type` is null (a type
-// registered before) and throws std::logic_error for a name described twice.
-void AddField(TypeInfo* type, std::string_view name, std::ptrdiff_t offset, const FieldCodec& codec);
-void AddNotAuthored(TypeInfo* type, std::string_view name);
-void AddOperation(TypeInfo* type, std::string_view name, ValueKind kind, const std::type_info* objectType,
-                  OperationInfo::Invoker invoker);
+// registered before) and throws std::logic_error for a name described twice. Names come as a
+// pointer and a length, which every target passes in registers (the browser's passes a
+// std::string_view through memory).
+void AddField(TypeInfo* type, const char* name, std::size_t nameLength, std::ptrdiff_t offset,
+              const FieldCodec& codec);
+void AddNotAuthored(TypeInfo* type, const char* name, std::size_t nameLength);
+void AddOperation(TypeInfo* type, const char* name, std::size_t nameLength, ValueKind kind,
+                  const std::type_info* objectType, OperationInfo::Invoker invoker);
 // Throws std::logic_error when `base` is not registered.
 void SetBase(TypeInfo* type, const std::type_info& base);
 } // namespace detail
@@ -159,9 +147,9 @@ private:
     template <class T>
     friend class TypeBuilder;
     friend class TypeRegistry;
-    friend void detail::AddField(TypeInfo*, std::string_view, std::ptrdiff_t, const FieldCodec&);
-    friend void detail::AddNotAuthored(TypeInfo*, std::string_view);
-    friend void detail::AddOperation(TypeInfo*, std::string_view, ValueKind, const std::type_info*,
+    friend void detail::AddField(TypeInfo*, const char*, std::size_t, std::ptrdiff_t, const FieldCodec&);
+    friend void detail::AddNotAuthored(TypeInfo*, const char*, std::size_t);
+    friend void detail::AddOperation(TypeInfo*, const char*, std::size_t, ValueKind, const std::type_info*,
                                      OperationInfo::Invoker);
     friend void detail::SetBase(TypeInfo*, const std::type_info&);
     std::string m_Name;
@@ -270,9 +258,6 @@ struct OperationTraits<Op>
 } // namespace detail
 
 template <class T>
-const FieldCodec& CodecFor();
-
-template <class T>
 class TypeBuilder
 {
 public:
@@ -289,7 +274,8 @@ public:
         using Traits = detail::FieldTraits<Member>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>,
                       "the field must belong to the type or a base");
-        detail::AddField(m_Type, name, Traits::template Offset<T>(), CodecFor<typename Traits::Value>());
+        detail::AddField(m_Type, name.data(), name.size(), Traits::template Offset<T>(),
+                         CodecFor<typename Traits::Value>());
         return *this;
     }
 
@@ -299,7 +285,7 @@ public:
     {
         static_assert(std::is_base_of_v<typename detail::FieldTraits<Member>::Owner, T>,
                       "the field must belong to the type or a base");
-        detail::AddNotAuthored(m_Type, name);
+        detail::AddNotAuthored(m_Type, name.data(), name.size());
         return *this;
     }
 
@@ -308,7 +294,8 @@ public:
     {
         using Traits = detail::OperationTraits<Op>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>, "the operation must belong to the type");
-        detail::AddOperation(m_Type, name, Traits::kKind, Traits::ObjectType(), &Traits::Invoke);
+        detail::AddOperation(m_Type, name.data(), name.size(), Traits::kKind, Traits::ObjectType(),
+                             &Traits::Invoke);
         return *this;
     }
 
@@ -383,24 +370,14 @@ private:
     void AddEnum(std::string name, std::string_view members, std::initializer_list<E> values, bool flags)
     {
         static_assert(std::is_enum_v<E>);
-        if (m_Enums.count(typeid(E)))
-        {
-            return;
-        }
-        std::vector<std::string> names = detail::SplitMemberList(members);
-        if (names.size() != values.size())
-        {
-            throw std::logic_error("enumeration " + name + " lists " + std::to_string(names.size()) +
-                                   " member names for " + std::to_string(values.size()) + " values");
-        }
-        EnumInfo info{std::move(name), {}, flags};
-        const E* value = values.begin();
-        for (std::string& member : names)
-        {
-            info.members.emplace_back(std::move(member), static_cast<long long>(*value++));
-        }
-        m_Enums.emplace(typeid(E), std::move(info));
+        AddEnumValues(std::move(name), members, typeid(E), values.begin(), values.size(),
+                      {sizeof(E), std::is_signed_v<std::underlying_type_t<E>>}, flags);
     }
+    // The work of AddEnum, the same for every enumeration: `values` are `count` values laid out
+    // as `layout` says. Does nothing when `type` was registered before; throws std::logic_error
+    // when the member list does not name every value.
+    void AddEnumValues(std::string name, std::string_view members, const std::type_info& type,
+                       const void* values, std::size_t count, IntegerLayout layout, bool flags);
 
     template <class T>
     TypeBuilder<T> Add(std::string_view name, TypeKind kind)
@@ -411,11 +388,11 @@ private:
         {
             create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         }
-        return TypeBuilder<T>(AddType(name, kind, typeid(T), create));
+        return TypeBuilder<T>(AddType(name.data(), name.size(), kind, typeid(T), create));
     }
     // Null when `cppType` was registered before; throws std::logic_error for a name taken by
     // another type.
-    TypeInfo* AddType(std::string_view name, TypeKind kind, const std::type_info& cppType,
+    TypeInfo* AddType(const char* name, std::size_t nameLength, TypeKind kind, const std::type_info& cppType,
                       std::unique_ptr<Object> (*create)());
 
     std::vector<std::unique_ptr<TypeInfo>> m_Types;
@@ -469,5 +446,3 @@ TypeBuilder<T>& TypeBuilder<T>::Base()
         using enum E;                                                                                        \
         (registry).Flags<E>(name, #__VA_ARGS__, {__VA_ARGS__});                                              \
     }()
-
-#include "platform/reflect/Codec.h"

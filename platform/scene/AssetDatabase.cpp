@@ -1,4 +1,5 @@
 #include "platform/scene/AssetDatabase.h"
+#include "platform/reflect/Json.h"
 
 #include <stdexcept>
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/reflect/Codec.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/World.h"
@@ -432,7 +433,7 @@ T ReadMember(ReadContext& ctx, const Json& json, const char* key, T fallback)
     }
     ReadContext::Scope scope(ctx, key);
     T value{};
-    ValueCodec<T>::Read(value, json[key], ctx);
+    ReadValue(value, json[key], ctx);
     return value;
 }
 
@@ -765,9 +766,9 @@ Json SceneLoader::WriteObject(const SceneObject& object)
         json["layer"] = object.GetLayer();
     }
     json["active"] = object.IsActiveSelf();
-    ValueCodec<Vec3>::Write(object.GetLocalPosition(), json["position"], wctx);
-    ValueCodec<Quat>::Write(object.GetLocalRotation(), json["rotation"], wctx);
-    ValueCodec<Vec3>::Write(object.GetLocalScale(), json["scale"], wctx);
+    WriteValue(object.GetLocalPosition(), json["position"], wctx);
+    WriteValue(object.GetLocalRotation(), json["rotation"], wctx);
+    WriteValue(object.GetLocalScale(), json["scale"], wctx);
     Json components = Json::array();
     for (const auto& c : object.GetAllComponents())
     {

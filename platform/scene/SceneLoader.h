@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/reflect/Codec.h"
+#include "platform/reflect/JsonFwd.h"
+#include "platform/reflect/LoadError.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneObject.h"
 

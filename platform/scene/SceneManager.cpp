@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/reflect/Json.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 

@@ -6,6 +6,7 @@
 #include "lesson/TrussPlacementController.h"
 #include "lesson/UIResultsController.h"
 #include "platform/app/Application.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"

@@ -9,6 +9,7 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/input/Input.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"

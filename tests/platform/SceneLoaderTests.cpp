@@ -4,6 +4,7 @@
 
 #include "platform/anim/AnimationCurve.h"
 #include "platform/physics/Collider.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Widgets.h"

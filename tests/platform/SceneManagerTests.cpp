@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/reflect/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 

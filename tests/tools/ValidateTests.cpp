@@ -100,6 +100,7 @@ TEST(Validate, AMissingFileIsNamed)
 
 } // namespace
 
+#include "platform/reflect/Json.h"
 #include "platform/reflect/Schema.h"
 
 namespace

@@ -5,6 +5,7 @@
 
 #include "framework/io/SettingsList.h"
 #include "framework/ui/AssetText.h"
+#include "platform/reflect/Codec.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/Fixture.h"
 

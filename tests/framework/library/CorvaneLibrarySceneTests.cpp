@@ -6,6 +6,7 @@
 #include "framework/library/CorvaneLibrary.h"
 #include "platform/app/Screen.h"
 #include "platform/physics/Collider.h"
+#include "platform/reflect/Json.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/World.h"
 #include "support/AllocationCounter.h"

@@ -3,20 +3,11 @@
 
 #include <string>
 
-#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace TestSupport
 {
 
-inline void LoadAssetsText(Platform::World& world, const std::string& json)
-{
-    Platform::PreparedAssets prepared =
-        Platform::SceneLoader::PrepareAssets(world.Assets(), Platform::Json::parse(json), "test.assets.json");
-    for (auto& [id, asset] : prepared.assets)
-    {
-        world.Assets().Add(id, std::move(asset));
-    }
-}
+void LoadAssetsText(Platform::World& world, const std::string& json);
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 
 #include "framework/ui/AssetText.h"
 #include "framework/ui/StaticDataAssets.h"
+#include "platform/reflect/Codec.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "support/Fixture.h"
 
