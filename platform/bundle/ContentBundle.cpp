@@ -30,9 +30,6 @@ std::string SceneNameOf(const std::string& entry)
     return file.substr(0, file.size() - suffix.size());
 }
 
-// Deflate, the strongest method an archive here may use, expands at most about 1032 to 1.
-constexpr std::uint64_t kMaxExpansion = 1032;
-
 struct Unpacked
 {
     std::shared_ptr<detail::BundleArchive> archive;
@@ -90,7 +87,8 @@ private:
                    " bytes, more than the whole archive (" + std::to_string(archiveBytes) + " bytes)");
         }
         const bool stored = entry.method == ZipReader::kStored;
-        const std::uint64_t most = stored ? entry.compressedSize : entry.compressedSize * kMaxExpansion + 64;
+        const std::uint64_t most =
+            stored ? entry.compressedSize : entry.compressedSize * ZipReader::kMaxExpansion + 64;
         if (entry.size > most)
         {
             refuse("its size field says " + std::to_string(entry.size) + " bytes, more than its " +

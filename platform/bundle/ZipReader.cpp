@@ -255,6 +255,13 @@ std::string ZipReader::Read(const Entry& entry) const
     {
         Refuse("its data runs past the archive's data");
     }
+    const std::uint64_t most =
+        entry.method == kStored ? entry.compressedSize : entry.compressedSize * kMaxExpansion + 64;
+    if (entry.size > most)
+    {
+        Refuse("its size field says " + std::to_string(entry.size) + " bytes, more than its " +
+               std::to_string(entry.compressedSize) + " bytes in the archive can hold");
+    }
     std::string bytes(static_cast<std::size_t>(entry.size), '\0');
     if (entry.method == kStored)
     {

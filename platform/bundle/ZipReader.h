@@ -31,6 +31,9 @@ public:
 
     static constexpr std::uint16_t kStored = 0;
     static constexpr std::uint16_t kDeflated = 8;
+    // Deflate expands at most about 1032 to 1: a deflated entry's size field may say at most
+    // this many times its compressed size (and 64 bytes).
+    static constexpr std::uint64_t kMaxExpansion = 1032;
 
     // Opens the file and reads its directory. Throws std::runtime_error with the reason.
     explicit ZipReader(const std::string& path);
@@ -42,8 +45,9 @@ public:
     const std::vector<Entry>& Entries() const { return m_Entries; }
 
     // The entry's bytes: exactly `entry.size` of them, or a std::runtime_error whose message
-    // says what is wrong with the entry (unknown method, damaged data, data longer or shorter
-    // than the size field, a checksum that does not match), without the entry's name.
+    // says what is wrong with the entry (unknown method, a size its compressed data cannot hold,
+    // damaged data, data longer or shorter than the size field, a checksum that does not match),
+    // without the entry's name.
     std::string Read(const Entry& entry) const;
 
 private:

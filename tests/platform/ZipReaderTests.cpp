@@ -212,6 +212,9 @@ TEST_F(ZipReaderTest, DamagedEntriesAreRefusedWhenRead)
          [&](std::string& b)
          { Put32(b, at(b, "PK\x01\x02", 24), static_cast<std::uint32_t>(text.size() - 4)); },
          "its size field says " + std::to_string(text.size() - 4) + " bytes, but its data is longer"},
+        {"deflated, a size no data of its length holds", true,
+         [&](std::string& b) { Put32(b, at(b, "PK\x01\x02", 24), 0xFA000000u); },
+         "its size field says 4194304000 bytes, more than its "},
         {"compressed size past the data", true,
          [&](std::string& b) { Put32(b, at(b, "PK\x01\x02", 20), 4000); },
          "its data runs past the archive's data"},
