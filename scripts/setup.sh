@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libcurl4-openssl-dev
-  libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libtinygltf-dev fonts-dejavu-core
+  libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libstb-dev fonts-dejavu-core
   libre2-dev clang-14 libclang-rt-14-dev
   libpq-dev postgresql
   libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

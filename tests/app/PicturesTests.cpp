@@ -45,7 +45,7 @@ using namespace TrussTrainer;
 namespace
 {
 
-fs::path Scratch(const std::string& name)
+fs::path PictureScratch(const std::string& name)
 {
     return fs::temp_directory_path() / ("truss-pictures-test-" + std::to_string(::getpid()) + "-" + name);
 }
@@ -112,9 +112,9 @@ protected:
 
     ShippedLessonPictures() : m_PreviousData(Platform::Files::GetPersistentDataPath())
     {
-        fs::remove_all(Scratch("data"));
-        fs::create_directories(Scratch("data"));
-        Platform::Files::SetPersistentDataPath(Scratch("data").string());
+        fs::remove_all(PictureScratch("data"));
+        fs::create_directories(PictureScratch("data"));
+        Platform::Files::SetPersistentDataPath(PictureScratch("data").string());
         context = std::make_unique<Platform::HeadlessContext>();
         runner = std::make_unique<LessonRunner>(TRUSS_CONTENT_DIR);
         runner->Start();
@@ -131,7 +131,7 @@ protected:
         context.reset();
         Platform::Screen::SetSize(1920, 1080);
         Platform::Files::SetPersistentDataPath(m_PreviousData);
-        fs::remove_all(Scratch("data"));
+        fs::remove_all(PictureScratch("data"));
     }
 
     // The view drawn again now, with `object` hidden while it is drawn.
@@ -257,7 +257,7 @@ TEST_F(ShippedLessonPictures, BoardPictureShowsSixRowsWithTheirTicksAndCrosses)
 {
     Trainee trainee(runner->GetScene(), runner->GetHead(), Trainee::StandardPlan());
     const LessonResults results = runner->Run(trainee);
-    const fs::path file = Scratch("board.png");
+    const fs::path file = PictureScratch("board.png");
     WriteBoardPicture(*runner, TRUSS_CONTENT_DIR, file.string());
     const Platform::DecodedImage picture = ReadPng(file);
     fs::remove(file);
@@ -325,28 +325,28 @@ TEST_F(ShippedLessonPictures, BoardPictureShowsSixRowsWithTheirTicksAndCrosses)
 
 // --- The commands -----------------------------------------------------------------------------
 
-struct Outcome
+struct ShellOutcome
 {
     int exitCode = -1;
     std::string err;
 };
 
 // Runs `command` in the shell, its output into `outFile`.
-Outcome RunShell(const std::string& command, const std::string& outFile = "/dev/null")
+ShellOutcome RunShell(const std::string& command, const std::string& outFile = "/dev/null")
 {
-    const fs::path errFile = Scratch("stderr");
+    const fs::path errFile = PictureScratch("stderr");
     const int status = std::system((command + " >'" + outFile + "' 2>'" + errFile.string() + "'").c_str());
     std::ifstream in(errFile);
-    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-              std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+    ShellOutcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
     fs::remove(errFile);
     return o;
 }
 
 std::string Trainer(const std::string& args)
 {
-    return "'" + std::string(TRUSS_TRAINER_EXE) + "' --data-dir '" + Scratch("cli-data").string() + "' " +
-           args;
+    return "'" + std::string(TRUSS_TRAINER_EXE) + "' --data-dir '" + PictureScratch("cli-data").string() +
+           "' " + args;
 }
 
 // Whether a picture has more than a few colours: a rendered scene, not a cleared target.
@@ -364,7 +364,7 @@ bool LooksRendered(const Platform::DecodedImage& image)
 
 TEST(RenderCommand, WritesAPictureAtATimeAndANumberedSequence)
 {
-    const fs::path folder = Scratch("render");
+    const fs::path folder = PictureScratch("render");
     fs::remove_all(folder);
     fs::create_directories(folder);
     ASSERT_EQ(
@@ -400,7 +400,7 @@ TEST(RenderCommand, WritesAPictureAtATimeAndANumberedSequence)
 
 TEST(RenderCommand, RefusesBadRequestsWithOneLine)
 {
-    const std::string out = Scratch("refused.png").string();
+    const std::string out = PictureScratch("refused.png").string();
     const struct
     {
         std::string args;
@@ -423,25 +423,26 @@ TEST(RenderCommand, RefusesBadRequestsWithOneLine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.args);
-        const Outcome o = RunShell(Trainer(c.args));
+        const ShellOutcome o = RunShell(Trainer(c.args));
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.err, c.message);
         EXPECT_FALSE(fs::exists(out));
     }
-    const Outcome late = RunShell(Trainer("render --at 5000 --out '" + out + "'"));
+    const ShellOutcome late = RunShell(Trainer("render --at 5000 --out '" + out + "'"));
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.err.find("the run ended at"), std::string::npos) << late.err;
 }
 
 TEST(RenderCommand, BoardPictureBesideTheUnchangedBoard)
 {
-    const fs::path file = Scratch("board-cli.png");
-    const Outcome plain = RunShell(Trainer(""), Scratch("plain.txt").string());
+    const fs::path file = PictureScratch("board-cli.png");
+    const ShellOutcome plain = RunShell(Trainer(""), PictureScratch("plain.txt").string());
     ASSERT_EQ(
-        RunShell(Trainer("--board-png '" + file.string() + "'"), Scratch("pictured.txt").string()).exitCode,
+        RunShell(Trainer("--board-png '" + file.string() + "'"), PictureScratch("pictured.txt").string())
+            .exitCode,
         0);
-    std::ifstream a(Scratch("plain.txt"));
-    std::ifstream b(Scratch("pictured.txt"));
+    std::ifstream a(PictureScratch("plain.txt"));
+    std::ifstream b(PictureScratch("pictured.txt"));
     const std::string plainBoard((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
     const std::string picturedBoard((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
     EXPECT_EQ(plain.exitCode, 0);
@@ -451,21 +452,21 @@ TEST(RenderCommand, BoardPictureBesideTheUnchangedBoard)
     EXPECT_EQ(picture.width, 1800) << "two pages side by side";
     EXPECT_EQ(picture.height, 600);
     fs::remove(file);
-    fs::remove(Scratch("plain.txt"));
-    fs::remove(Scratch("pictured.txt"));
+    fs::remove(PictureScratch("plain.txt"));
+    fs::remove(PictureScratch("pictured.txt"));
 }
 
 // The desktop window on a virtual X display: it opens, draws, is resized, its screenshot key
 // saves a picture of the new size into the album, and it closes with exit 0.
 TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
 {
-    const fs::path pictures = Scratch("window-pictures");
+    const fs::path pictures = PictureScratch("window-pictures");
     fs::remove_all(pictures);
     fs::create_directories(pictures);
     // In the sanitizer build the leak check is off for the window alone: the window system's
     // libraries (D-Bus, and the GL driver that SDL unloads before the check runs) keep memory
     // to the end of the process. Other builds ignore the setting.
-    const Outcome o =
+    const ShellOutcome o =
         RunShell("XDG_PICTURES_DIR='" + pictures.string() +
                  "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " +
                  Trainer("window --size 640x360 --resize 720x400 --frames 90 --screenshot-at 45"));
@@ -489,10 +490,10 @@ TEST(DesktopWindow, OpensRendersTakesAScreenshotAndClosesUnderXvfb)
 // mode), the view still drawn and saved, off again at 60, and the window closes cleanly.
 TEST(DesktopWindow, FlyCameraKeyWorksInTheWindowUnderXvfb)
 {
-    const fs::path pictures = Scratch("fly-pictures");
+    const fs::path pictures = PictureScratch("fly-pictures");
     fs::remove_all(pictures);
     fs::create_directories(pictures);
-    const Outcome o =
+    const ShellOutcome o =
         RunShell("XDG_PICTURES_DIR='" + pictures.string() +
                  "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " +
                  Trainer("window --size 320x180 --frames 40 --fly-camera-at 5 --screenshot-at 30"));
@@ -509,7 +510,7 @@ TEST(DesktopWindow, FlyCameraKeyWorksInTheWindowUnderXvfb)
 
 TEST(DesktopWindow, WithoutADisplayItSaysSo)
 {
-    const Outcome o =
+    const ShellOutcome o =
         RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Trainer("window --frames 5"));
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.err.find("truss-trainer: window: no display to open a window on"), std::string::npos)

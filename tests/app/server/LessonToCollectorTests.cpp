@@ -19,7 +19,7 @@ using CollectorTesting::Backend;
 using CollectorTesting::CollectorServer;
 using CollectorTesting::RunTrainer;
 using CollectorTesting::ServeRun;
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 class LessonToCollector : public CollectorServer
 {
@@ -54,14 +54,14 @@ TEST_P(LessonToCollector, TheShippedLessonsLaunchPagesSectionsAndCloseReachServe
     reportArgs.insert(reportArgs.end(), storage.begin(), storage.end());
     const CollectorTesting::Outcome report = RunTrainer(reportArgs, m_Scratch.path);
     ASSERT_EQ(report.exitCode, 0) << report.err;
-    const Json shown = Json::parse(report.out);
+    const PlainJson shown = PlainJson::parse(report.out);
     ASSERT_EQ(shown["refused"], 0) << report.out;
     ASSERT_EQ(shown["days"].size(), 1u) << report.out;
-    const Json& day = shown["days"][0];
+    const PlainJson& day = shown["days"][0];
     EXPECT_EQ(day["launches"], 1) << report.out;
     EXPECT_EQ(day["closes"], 1) << report.out;
     std::vector<std::string> pages;
-    for (const Json& page : day["pages"])
+    for (const PlainJson& page : day["pages"])
     {
         pages.push_back(page["page"].get<std::string>());
         EXPECT_EQ(page["loads"], 1) << page;
@@ -70,7 +70,7 @@ TEST_P(LessonToCollector, TheShippedLessonsLaunchPagesSectionsAndCloseReachServe
     }
     EXPECT_EQ(pages, (std::vector<std::string>{"Assessment", "Practice", "Results"})) << report.out;
     std::vector<std::string> sections;
-    for (const Json& event : day["events"])
+    for (const PlainJson& event : day["events"])
     {
         if (event["category"] == "Section")
         {

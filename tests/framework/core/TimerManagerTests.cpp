@@ -19,7 +19,7 @@ namespace
 constexpr const char* kNoDelay = "<TimerManager> No available delay objects! Maybe increase the pool size?";
 constexpr const char* kNoTween = "<TimerManager> No available tween objects! Maybe increase the pool size?";
 
-struct Counter
+struct CallCounter
 {
     int calls = 0;
     void Call() { ++calls; }
@@ -38,10 +38,10 @@ protected:
 
 TEST_F(TimerManagerTest, The65thSimultaneousDelayIsRefusedWithAWarning)
 {
-    std::vector<Counter> counters(65);
-    for (Counter& c : counters)
+    std::vector<CallCounter> counters(65);
+    for (CallCounter& c : counters)
     {
-        TimerManager::DelayCall(loopA, 0.1f, Delay::Call::Bind<&Counter::Call>(&c));
+        TimerManager::DelayCall(loopA, 0.1f, Delay::Call::Bind<&CallCounter::Call>(&c));
     }
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, Platform::LogLevel::Warning);
@@ -59,18 +59,18 @@ TEST_F(TimerManagerTest, The65thSimultaneousDelayIsRefusedWithAWarning)
     EXPECT_EQ(timers->GetAvailableDelayCount(), 64u);
     EXPECT_EQ(Record(0).m_OnLoopUpdateEvents.GetListenerCount(), 0u);
 
-    TimerManager::DelayCall(loopA, 0.1f, Delay::Call::Bind<&Counter::Call>(&counters[64]));
+    TimerManager::DelayCall(loopA, 0.1f, Delay::Call::Bind<&CallCounter::Call>(&counters[64]));
     Step(6, kFrame);
     EXPECT_EQ(counters[64].calls, 1);
 }
 
 TEST_F(TimerManagerTest, DelaysRunOnLoopTime)
 {
-    Counter scaled, paused;
+    CallCounter scaled, paused;
     LoopManager::SetTimeModifier(loopA, 0.5f);
-    TimerManager::DelayCall(loopA, 0.5f, Delay::Call::Bind<&Counter::Call>(&scaled));
+    TimerManager::DelayCall(loopA, 0.5f, Delay::Call::Bind<&CallCounter::Call>(&scaled));
     LoopManager::PauseLoop(loopB);
-    TimerManager::DelayCall(loopB, 0.01f, Delay::Call::Bind<&Counter::Call>(&paused));
+    TimerManager::DelayCall(loopB, 0.01f, Delay::Call::Bind<&CallCounter::Call>(&paused));
 
     Step(3, 0.25f); // 0.75 s unscaled, 0.375 s of loop time
     EXPECT_EQ(scaled.calls, 0);
@@ -152,7 +152,7 @@ TEST_F(TimerManagerTest, EmptyTweenPoolRefusesWithAWarning)
 
 TEST_F(TimerManagerTest, PooledCallsAndTheirStepsAllocateNothing)
 {
-    Counter c;
+    CallCounter c;
     Progress p;
     p.values.reserve(4096);
     TestSupport::AllocationCounter allocations;
@@ -160,7 +160,7 @@ TEST_F(TimerManagerTest, PooledCallsAndTheirStepsAllocateNothing)
     {
         for (int i = 0; i < 64; ++i)
         {
-            TimerManager::DelayCall(i % 2 ? loopA : loopB, 0.05f, Delay::Call::Bind<&Counter::Call>(&c));
+            TimerManager::DelayCall(i % 2 ? loopA : loopB, 0.05f, Delay::Call::Bind<&CallCounter::Call>(&c));
             TimerManager::Tween(loopA, 0.05f, CorvaneTween::Call::Bind<&Progress::Finished>(&p),
                                 CorvaneTween::ValueCall::Bind<&Progress::Value>(&p));
         }
@@ -186,11 +186,11 @@ TEST_F(TimerManagerTest, UnknownLoopThrowsAndLeavesThePoolAsItWas)
 {
     CorvaneLoop* stranger = world.Assets().Create<CorvaneLoop>("loop.stranger");
     stranger->m_Identifier = "Nowhere";
-    Counter c;
-    EXPECT_THROW(TimerManager::DelayCall(stranger, 0.1f, Delay::Call::Bind<&Counter::Call>(&c)),
+    CallCounter c;
+    EXPECT_THROW(TimerManager::DelayCall(stranger, 0.1f, Delay::Call::Bind<&CallCounter::Call>(&c)),
                  std::out_of_range);
     EXPECT_EQ(timers->GetAvailableDelayCount(), 64u);
-    TimerManager::DelayCall(loopA, 0.02f, Delay::Call::Bind<&Counter::Call>(&c));
+    TimerManager::DelayCall(loopA, 0.02f, Delay::Call::Bind<&CallCounter::Call>(&c));
     Step(1, kFrame);
     EXPECT_EQ(c.calls, 1);
     EXPECT_TRUE(log.Texts(Platform::LogLevel::Warning).empty());
@@ -216,8 +216,8 @@ TEST_F(TimerManagerTest, DestroyedTargetIsNotCalledAndTheDelayReturns)
 
 TEST_F(TimerManagerTest, DestroyedManagerLeavesNothingBoundToTheLoops)
 {
-    Counter c;
-    TimerManager::DelayCall(loopA, 1.0f, Delay::Call::Bind<&Counter::Call>(&c));
+    CallCounter c;
+    TimerManager::DelayCall(loopA, 1.0f, Delay::Call::Bind<&CallCounter::Call>(&c));
     TimerManager::Tween(loopB, 1.0f, {}, {});
     world.Destroy(&timers->GetObject());
     Step(1, kFrame);

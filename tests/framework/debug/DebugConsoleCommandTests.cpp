@@ -16,6 +16,10 @@ using Platform::KeyCode;
 namespace
 {
 
+// The console class by its full name: other sources of a unity batch may bring the namespace of
+// the same name into scope.
+using Console = Corvane::DebugConsole::DebugConsole;
+
 using Type = DebugConsoleCommandType;
 const std::vector<std::pair<std::string, Type>> kEveryChannel = {{"cmd", Type::Int},
                                                                  {"cmd", Type::Float},
@@ -71,15 +75,15 @@ TEST_F(DebugConsoleCommandTest, TypedLinesReachTheirChannelWithTheirValue)
         SCOPED_TRACE("line '" + c.line + "'");
         delivered.calls.clear();
         const std::size_t before = NewLogEntries().size();
-        DebugConsole::CheckCommand(c.line);
+        Console::CheckCommand(c.line);
         EXPECT_EQ(delivered.calls, c.calls);
         const auto entries = NewLogEntries();
         ASSERT_EQ(entries.size(), before + 1);
         EXPECT_EQ(entries.back(), c.logged);
         // Every line goes into the history as typed, and the cursor stands past it.
-        const auto& history = DebugConsole::s_PreviouslyExecutedCommands;
+        const auto& history = Console::s_PreviouslyExecutedCommands;
         EXPECT_EQ(history[history.Size() - 1], c.line);
-        EXPECT_EQ(DebugConsole::s_CommandIndex, static_cast<std::int32_t>(history.Size()));
+        EXPECT_EQ(Console::s_CommandIndex, static_cast<std::int32_t>(history.Size()));
     }
 }
 
@@ -113,10 +117,10 @@ TEST_F(DebugConsoleCommandTest, RecordsFireOnlyOnTheirDeclaredChannelAndCompareW
     Start();
     Delivered floats;
     MakeReceiver({{"cmd", Type::Float}}, floats, "Floats");
-    DebugConsole::CheckCommand("cmd 5");
+    Console::CheckCommand("cmd 5");
     EXPECT_TRUE(floats.calls.empty()); // 5 is an integer: the int channel, where no record listens
     EXPECT_EQ(NewLogEntries().back(), "command:(int) Executing Command 'cmd' with a value of '5'");
-    DebugConsole::CheckCommand("cmd 5.0");
+    Console::CheckCommand("cmd 5.0");
     EXPECT_EQ(floats.calls, std::vector<std::string>{"float:5"});
 
     // One receiver registers CMD and another cmd: the line CMD fires both, in enabling order.
@@ -124,7 +128,7 @@ TEST_F(DebugConsoleCommandTest, RecordsFireOnlyOnTheirDeclaredChannelAndCompareW
     Delivered lower;
     MakeReceiver({{"CMD", Type::Command}}, upper, "Upper");
     MakeReceiver({{"cmd", Type::Command}, {"Cmd", Type::Command}}, lower, "Lower");
-    DebugConsole::CheckCommand("CMD");
+    Console::CheckCommand("CMD");
     EXPECT_EQ(upper.calls, std::vector<std::string>{"command"});
     EXPECT_EQ(lower.calls, (std::vector<std::string>{"command", "command"}));
 }
@@ -133,7 +137,7 @@ TEST_F(DebugConsoleCommandTest, ReceiversRegisterAndWithdrawOneEntryEach)
 {
     const auto count = []
     {
-        return std::count(DebugConsole::s_AvailableCommands.begin(), DebugConsole::s_AvailableCommands.end(),
+        return std::count(Console::s_AvailableCommands.begin(), Console::s_AvailableCommands.end(),
                           std::string("dup"));
     };
     const auto before = count();
@@ -144,15 +148,15 @@ TEST_F(DebugConsoleCommandTest, ReceiversRegisterAndWithdrawOneEntryEach)
     EXPECT_EQ(count(), before + 2);
     first->SetEnabled(false);
     EXPECT_EQ(count(), before + 1);
-    DebugConsole::CheckCommand("dup");
+    Console::CheckCommand("dup");
     EXPECT_TRUE(a.calls.empty()); // its handlers were withdrawn with its names
     EXPECT_EQ(b.calls, std::vector<std::string>{"command"});
 
     // Empty names are never registered, and withdrawing an absent name changes nothing.
-    const auto size = DebugConsole::s_AvailableCommands.size();
-    DebugConsole::RegisterCommand("");
-    DebugConsole::UnRegisterCommand("never registered");
-    EXPECT_EQ(DebugConsole::s_AvailableCommands.size(), size);
+    const auto size = Console::s_AvailableCommands.size();
+    Console::RegisterCommand("");
+    Console::UnRegisterCommand("never registered");
+    EXPECT_EQ(Console::s_AvailableCommands.size(), size);
 }
 
 TEST_F(DebugConsoleCommandTest, AReceiverDisabledByItsOwnCommandStillFinishesThatLine)
@@ -162,9 +166,9 @@ TEST_F(DebugConsoleCommandTest, AReceiverDisabledByItsOwnCommandStillFinishesTha
         MakeReceiver({{"off", Type::Command}, {"off", Type::Command}}, delivered);
     std::function<void()> disable = [&] { receiver->SetEnabled(false); };
     receiver->m_Commands[0].m_CommandEvent.AddListener(Platform::Delegate<>::Functor(&disable));
-    DebugConsole::CheckCommand("off");
+    Console::CheckCommand("off");
     EXPECT_EQ(delivered.calls, (std::vector<std::string>{"command", "command"}));
-    DebugConsole::CheckCommand("off");
+    Console::CheckCommand("off");
     EXPECT_EQ(delivered.calls.size(), 2u);
     EXPECT_EQ(NewLogEntries().back(), "error:Command not recognised or unavailable in current scene 'off'");
 }
@@ -178,12 +182,11 @@ TEST_F(DebugConsoleCommandTest, HistoryWalksWithTheArrowsAndIsBounded)
     ASSERT_TRUE(panel->IsActiveSelf());
     EXPECT_TRUE(console->m_IsInputFieldSelected); // opening focuses the command line
 
-    const std::size_t first = DebugConsole::s_PreviouslyExecutedCommands.Size();
+    const std::size_t first = Console::s_PreviouslyExecutedCommands.Size();
     console->OnInputSubmitted("alpha");
     console->OnInputSubmitted("beta");
     console->OnInputSubmitted(""); // ignored, not recorded
-    EXPECT_EQ(DebugConsole::s_PreviouslyExecutedCommands.Size(),
-              std::min(first + 2, DebugConsole::kHistoryLimit));
+    EXPECT_EQ(Console::s_PreviouslyExecutedCommands.Size(), std::min(first + 2, Console::kHistoryLimit));
 
     Tap(KeyCode::UpArrow);
     EXPECT_EQ(console->GetInputText(), "beta");
@@ -194,20 +197,20 @@ TEST_F(DebugConsoleCommandTest, HistoryWalksWithTheArrowsAndIsBounded)
     Tap(KeyCode::DownArrow); // past the newest: empty
     EXPECT_EQ(console->GetInputText(), "");
     Tap(KeyCode::DownArrow);
-    EXPECT_EQ(DebugConsole::s_CommandIndex,
-              static_cast<std::int32_t>(DebugConsole::s_PreviouslyExecutedCommands.Size()));
+    EXPECT_EQ(Console::s_CommandIndex,
+              static_cast<std::int32_t>(Console::s_PreviouslyExecutedCommands.Size()));
 
     // Up past the oldest keeps showing the oldest; the history keeps only its newest lines.
-    for (std::size_t i = 0; i < DebugConsole::kHistoryLimit + 5; ++i)
+    for (std::size_t i = 0; i < Console::kHistoryLimit + 5; ++i)
     {
-        DebugConsole::CheckCommand("line " + std::to_string(i));
+        Console::CheckCommand("line " + std::to_string(i));
     }
-    EXPECT_EQ(DebugConsole::s_PreviouslyExecutedCommands.Size(), DebugConsole::kHistoryLimit);
-    EXPECT_EQ(DebugConsole::s_PreviouslyExecutedCommands[0], "line 5");
-    DebugConsole::s_CommandIndex = 1;
+    EXPECT_EQ(Console::s_PreviouslyExecutedCommands.Size(), Console::kHistoryLimit);
+    EXPECT_EQ(Console::s_PreviouslyExecutedCommands[0], "line 5");
+    Console::s_CommandIndex = 1;
     Tap(KeyCode::UpArrow);
     Tap(KeyCode::UpArrow);
-    EXPECT_EQ(DebugConsole::s_CommandIndex, 0);
+    EXPECT_EQ(Console::s_CommandIndex, 0);
     EXPECT_EQ(console->GetInputText(), "line 5");
 
     // Escape empties the line; closing discards a half-typed line.

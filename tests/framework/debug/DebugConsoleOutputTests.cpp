@@ -15,10 +15,14 @@ using Platform::Log;
 namespace
 {
 
+// The console class by its full name: other sources of a unity batch may bring the namespace of
+// the same name into scope.
+using Console = Corvane::DebugConsole::DebugConsole;
+
 class DebugConsoleOutputTest : public ConsoleFixture
 {
 protected:
-    DebugOutputElement* Row(std::size_t i) const { return DebugConsole::s_MessageElements.at(i).Get(); }
+    DebugOutputElement* Row(std::size_t i) const { return Console::s_MessageElements.at(i).Get(); }
     std::string CountShown(std::size_t i) const
     {
         Platform::Text* count = Row(i)->m_MessageCountText.Get();
@@ -30,10 +34,10 @@ TEST_F(DebugConsoleOutputTest, TheRowCapDropsTheOldestRowWhileTheLogKeepsEveryMe
 {
     MakeConsole();
     Start();
-    DebugConsole::DestroyExistingMessages();
+    Console::DestroyExistingMessages();
     for (int i = 1; i <= 11; ++i)
     {
-        DebugConsole::LogMessage("message " + std::to_string(i));
+        Console::LogMessage("message " + std::to_string(i));
     }
     const auto rows = RowTexts();
     ASSERT_EQ(rows.size(), 10u);
@@ -44,7 +48,7 @@ TEST_F(DebugConsoleOutputTest, TheRowCapDropsTheOldestRowWhileTheLogKeepsEveryMe
     // The rows are the panel's children, in order, named by the messages before them.
     ASSERT_EQ(content->GetChildCount(), 10u);
     EXPECT_EQ(content->GetChild(9)->GetName(),
-              "Log Element " + std::to_string(DebugConsole::s_MessagesAccepted - 1));
+              "Log Element " + std::to_string(Console::s_MessagesAccepted - 1));
     EXPECT_EQ(Row(9)->m_OutputText->GetText(), "message 11");
     // With the panel open: one under another from the top, 20 units each; the view shows the
     // newest.
@@ -62,10 +66,10 @@ TEST_F(DebugConsoleOutputTest, CollapseMergesRepeatsByTextAndSwitchingItOnClears
     console->m_Toggles.ToggleCollapse(true); // switching collapse on clears the output
     EXPECT_TRUE(RowTexts().empty());
 
-    DebugConsole::LogMessage("same");
-    DebugConsole::LogMessage("same");
-    DebugConsole::LogWarning("same"); // merged into the log row, which keeps its colour
-    DebugConsole::LogMessage("other");
+    Console::LogMessage("same");
+    Console::LogMessage("same");
+    Console::LogWarning("same"); // merged into the log row, which keeps its colour
+    Console::LogMessage("other");
     ASSERT_EQ(RowTexts(), (std::vector<std::string>{"same", "other"}));
     EXPECT_EQ(Row(0)->m_MessageCount, 3);
     EXPECT_EQ(CountShown(0), "3");
@@ -75,7 +79,7 @@ TEST_F(DebugConsoleOutputTest, CollapseMergesRepeatsByTextAndSwitchingItOnClears
 
     // Off: the merged rows stay merged, new ones stop merging.
     console->m_Toggles.ToggleCollapse(false);
-    DebugConsole::LogMessage("same");
+    Console::LogMessage("same");
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"same", "other", "same"}));
     EXPECT_EQ(Row(0)->m_MessageCount, 3);
 }
@@ -85,17 +89,17 @@ TEST_F(DebugConsoleOutputTest, FiltersHideTheirKindAtOnceAndKeepCommandRows)
     MakeConsole();
     Start();
     Tap(KeyCode::BackQuote); // open: the output is laid out at once
-    DebugConsole::DestroyExistingMessages();
+    Console::DestroyExistingMessages();
     Delivered delivered;
     MakeReceiver({{"go", DebugConsoleCommandType::Command}}, delivered);
-    DebugConsole::LogMessage("a log");
-    DebugConsole::LogWarning("a warning");
-    DebugConsole::LogError("an error");
-    DebugConsole::CheckCommand("go");
+    Console::LogMessage("a log");
+    Console::LogWarning("a warning");
+    Console::LogError("an error");
+    Console::CheckCommand("go");
     const auto visible = [&]
     {
         std::string shown;
-        for (std::size_t i = 0; i < DebugConsole::s_MessageElements.size(); ++i)
+        for (std::size_t i = 0; i < Console::s_MessageElements.size(); ++i)
         {
             shown += Row(i)->GetObject().IsActiveSelf() ? "1" : "0";
         }
@@ -137,13 +141,13 @@ TEST_F(DebugConsoleOutputTest, TheToggleWidgetsAreReadOnEnablingAndDriveTheFilte
     EXPECT_FALSE(toggles.m_IsPaused); // pause is forced off, the widget too
     EXPECT_FALSE(toggles.m_Pause->GetIsOn());
 
-    DebugConsole::DestroyExistingMessages();
-    DebugConsole::LogWarning("hidden warning");
+    Console::DestroyExistingMessages();
+    Console::LogWarning("hidden warning");
     EXPECT_FALSE(Row(0)->GetObject().IsActiveSelf());
     toggles.m_Warnings->SetIsOn(true); // the widget's report re-filters at once
     EXPECT_TRUE(Row(0)->GetObject().IsActiveSelf());
     toggles.m_Pause->SetIsOn(true);
-    EXPECT_TRUE(DebugConsole::IsPaused());
+    EXPECT_TRUE(Console::IsPaused());
     toggles.m_Pause->SetIsOn(false);
 
     // Disabled, the console no longer hears the widgets.
@@ -156,7 +160,7 @@ TEST_F(DebugConsoleOutputTest, PlatformLogLinesAreCapturedByTypeAndPauseLosesThe
 {
     MakeConsole();
     Start();
-    DebugConsole::DestroyExistingMessages();
+    Console::DestroyExistingMessages();
     Log::Info("info line");
     Log::Warning("warning line");
     Log::Assert("assert line");
@@ -173,7 +177,7 @@ TEST_F(DebugConsoleOutputTest, PlatformLogLinesAreCapturedByTypeAndPauseLosesThe
     const std::size_t before = NewLogEntries().size();
     console->m_Toggles.TogglePause(true);
     Log::Warning("lost warning");
-    DebugConsole::CheckCommand("go");
+    Console::CheckCommand("go");
     console->m_Toggles.TogglePause(false);
     const auto entries = NewLogEntries();
     ASSERT_EQ(entries.size(), before + 1);
@@ -192,13 +196,13 @@ TEST_F(DebugConsoleOutputTest, BackgroundsCycleAcrossClearsAndARestartShowsClear
     MakeConsole();
     console->m_Colours.m_BackgroundColours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     Start();
-    DebugConsole::DestroyExistingMessages();
+    Console::DestroyExistingMessages();
     console->m_Colours.m_BackgroundColourIndex = 0;
-    DebugConsole::LogMessage("one");
-    DebugConsole::LogMessage("two");
-    DebugConsole::DestroyExistingMessages(); // the clear button
+    Console::LogMessage("one");
+    Console::LogMessage("two");
+    Console::DestroyExistingMessages(); // the clear button
     EXPECT_TRUE(RowTexts().empty());
-    DebugConsole::LogMessage("three");
+    Console::LogMessage("three");
     EXPECT_EQ(Row(0)->m_BackgroundPanel->GetColour(), (Colour{0, 0, 1, 1}));
 
     // Off and on again: the log is replayed into rows, up to the limit.
@@ -208,7 +212,7 @@ TEST_F(DebugConsoleOutputTest, BackgroundsCycleAcrossClearsAndARestartShowsClear
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"one", "two", "three"}));
     // Every kept message (earlier tests' too) is made a row again, the colours cycling on from
     // the first: the first row shown is the third from the end of the log.
-    const std::size_t kept = DebugConsole::s_MessageLog.Size();
+    const std::size_t kept = Console::s_MessageLog.Size();
     ASSERT_GE(kept, 3u);
     const std::size_t first = kept - 3;
     for (std::size_t i = 0; i < 3; ++i)
@@ -227,7 +231,7 @@ TEST_F(DebugConsoleOutputTest, ATemplateWithoutARowComponentIsReportedOnceAndLea
     console->m_Components.m_OutputElementTemplate = plain;
     Start();
     log.Clear();
-    DebugConsole::LogMessage("needs a row");
+    Console::LogMessage("needs a row");
     const std::string report =
         "Debug Console: OutputElementTemplate is missing the DebugOutputElement component";
     EXPECT_EQ(log.Texts(Platform::LogLevel::Error), std::vector<std::string>{report});
@@ -247,10 +251,10 @@ TEST_F(DebugConsoleOutputTest, ATemplateWithoutARowComponentIsReportedOnceAndLea
 
 TEST_F(DebugConsoleOutputTest, LogOperationsWithoutAConsoleOnlyKeepTheMessage)
 {
-    ASSERT_FALSE(DebugConsole::s_Instance);
-    DebugConsole::LogError("no console here");
+    ASSERT_FALSE(Console::s_Instance);
+    Console::LogError("no console here");
     EXPECT_EQ(NewLogEntries(), std::vector<std::string>{"error:no console here"});
-    EXPECT_FALSE(DebugConsole::IsPaused());
+    EXPECT_FALSE(Console::IsPaused());
 }
 
 TEST_F(DebugConsoleOutputTest, TheTesterWritesItsThreeMessagesFromTheDigitKeys)
@@ -273,19 +277,19 @@ TEST_F(DebugConsoleOutputTest, SteadyMessagesAtTheCapReuseTheirStorage)
     MakeConsole();
     Start();
     const std::string line = "a line that is long enough not to fit in a short string";
-    for (std::size_t i = 0; i < DebugConsole::kMessageLogLimit + 20; ++i)
+    for (std::size_t i = 0; i < Console::kMessageLogLimit + 20; ++i)
     {
-        DebugConsole::LogMessage(line);
+        Console::LogMessage(line);
     }
     TestSupport::AllocationCounter allocations;
     for (int i = 0; i < 200; ++i)
     {
-        DebugConsole::LogMessage(line);
+        Console::LogMessage(line);
     }
     // The rows taken over keep their storage, their new names ("Log Element 1234") included.
     EXPECT_EQ(allocations.Count(), 0u);
     EXPECT_EQ(RowTexts().size(), 10u);
-    EXPECT_EQ(DebugConsole::s_MessageLog.Size(), DebugConsole::kMessageLogLimit);
+    EXPECT_EQ(Console::s_MessageLog.Size(), Console::kMessageLogLimit);
 }
 
 } // namespace

@@ -13,10 +13,17 @@
 #include "framework/io/TypedSettings.h"
 #include "platform/graph/GraphFormat.h"
 
-namespace
+// A namespace of this file's own: its using-directive must not reach the other sources compiled
+// in the same unity batch.
+namespace ObjectGraphSeedsTests
 {
 namespace fs = std::filesystem;
 using namespace Corvane::CorvaneSettings;
+// Sources before this one in a batch may see the settings list's classes of the same names.
+using Corvane::CorvaneSettings::BoolSetting;
+using Corvane::CorvaneSettings::FloatSetting;
+using Corvane::CorvaneSettings::IntSetting;
+using Corvane::CorvaneSettings::StringSetting;
 
 const fs::path kCorpus = fs::path(TRUSS_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "ObjectGraph";
 
@@ -147,4 +154,4 @@ TEST(ObjectGraphSeeds, AreCurrentAndReadOrAreRefusedAsMeant)
     }
 }
 
-} // namespace
+} // namespace ObjectGraphSeedsTests

@@ -10,7 +10,9 @@
 using namespace Platform;
 using namespace RenderTests;
 
-namespace
+// The file's own namespace rather than an anonymous one: in a unity batch GCC takes an included
+// source for a header and refuses test classes deriving from a fixture of an anonymous namespace.
+namespace CameraSettingsTests
 {
 
 class CameraSettingsTest : public RenderFixture
@@ -138,8 +140,6 @@ TEST_F(CameraSettingsTest, ViewportRectIsThePartOfTheViewDrawnTo)
         0, 0.0));
 }
 
-} // namespace
-
 // Reads the whole view into `shot` when `camera` has drawn, as a screenshot taken on the camera's
 // rendered notification does.
 struct ViewReader
@@ -189,9 +189,6 @@ TEST_F(CameraSettingsTest, ViewPixelsReadWhenTheCameraHasDrawnShowItsPictureInMo
     }
 }
 
-namespace
-{
-
 // Clearing the active render texture reaches its pixels on the GPU: read back through the
 // active target, they are the clear colour; the view is not touched.
 TEST_F(CameraSettingsTest, ClearingTheActiveRenderTextureFillsItsPixels)
@@ -219,4 +216,4 @@ TEST_F(CameraSettingsTest, ClearingTheActiveRenderTextureFillsItsPixels)
     EXPECT_EQ(Difference(ToRgba(shown.GetPixel(1, 1)), kBlue), 0);
 }
 
-} // namespace
+} // namespace CameraSettingsTests
