@@ -55,10 +55,10 @@ int RunLesson(const LessonOptions& options, std::ostream& out, std::ostream& err
             Platform::Files::SetPersistentDataPath(options.dataDir);
         }
         LessonRunner runner(options.contentDir);
-        runner.SetDiagnosticOutput(&err);
+        runner.SetDiagnosticOutput(LessonRunner::WriteTo(err));
         if (options.progress)
         {
-            runner.SetProgressOutput(&out);
+            runner.SetProgressOutput(LessonRunner::WriteTo(out));
         }
         runner.Start();
         RecordLaunch();

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/io/Files.h"
 
 namespace TrussTrainer
 {
@@ -115,20 +116,14 @@ bool ReadNumber(std::string_view token, double& value)
 
 HeadTrack HeadTrack::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    try
+    {
+        text = Platform::Files::ReadAllText(path);
+    }
+    catch (const std::runtime_error&)
     {
         throw std::runtime_error(path + ": cannot open the head track");
-    }
-    std::string text;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    {
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-    {
-        throw std::runtime_error(path + ": cannot read the head track");
     }
     return Parse(text, path);
 }
@@ -214,14 +209,11 @@ std::string HeadTrack::ToText() const
 
 void HeadTrack::Save(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    try
     {
-        throw std::runtime_error(path + ": cannot write the head track");
+        Platform::Files::WriteAllText(path, ToText());
     }
-    out << ToText();
-    out.flush();
-    if (!out)
+    catch (const std::runtime_error&)
     {
         throw std::runtime_error(path + ": cannot write the head track");
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ostream>
 #include <stdexcept>
 
 #include "app/App.h"
@@ -189,15 +188,20 @@ void LessonRunner::ShowProgress()
         {
             const std::string line = "Loading scenes: " + std::to_string(percent) + "%";
             m_ProgressWidth = std::max(m_ProgressWidth, line.size());
-            *m_ProgressOut << '\r' << line << std::flush;
+            m_ProgressOut("\r" + line);
             m_ProgressShown = percent;
         }
     }
     else if (m_ProgressShown >= 0)
     {
-        *m_ProgressOut << '\r' << std::string(m_ProgressWidth, ' ') << '\r' << std::flush;
-        m_ProgressShown = -1;
+        ClearProgress();
     }
+}
+
+void LessonRunner::ClearProgress()
+{
+    m_ProgressOut("\r" + std::string(m_ProgressWidth, ' ') + "\r");
+    m_ProgressShown = -1;
 }
 
 bool LessonRunner::FindLesson()
@@ -251,10 +255,9 @@ void LessonRunner::OnBootLogLine(const Platform::LogLine& line)
     {
         if (m_ProgressOut && m_ProgressShown >= 0)
         {
-            *m_ProgressOut << '\r' << std::string(m_ProgressWidth, ' ') << '\r' << std::flush;
-            m_ProgressShown = -1;
+            ClearProgress();
         }
-        *m_DiagnosticOut << "truss-trainer: " << line.text << "\n" << std::flush;
+        m_DiagnosticOut("truss-trainer: " + std::string(line.text) + "\n");
     }
 }
 

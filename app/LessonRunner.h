@@ -13,10 +13,12 @@
 // so that the frame a read completes on, and with it the run, does not depend on thread timing.
 
 #include <chrono>
-#include <iosfwd>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/HeadDriver.h"
@@ -53,12 +55,20 @@ public:
     explicit LessonRunner(std::string contentDir);
     ~LessonRunner();
 
+    // Where the runner's text goes: each call is a piece of text to write out at once.
+    using TextOutput = std::function<void(std::string_view)>;
+    // The output that writes to `out` and flushes it.
+    static TextOutput WriteTo(std::ostream& out)
+    {
+        return [&out](std::string_view text) { out << text << std::flush; };
+    }
+
     // While scenes stream, writes the batch progress to `out` as one line rewritten in place
-    // (carriage return), cleared when the batch is done. Null (the default): nothing.
-    void SetProgressOutput(std::ostream* out) { m_ProgressOut = out; }
+    // (carriage return), cleared when the batch is done. Empty (the default): nothing.
+    void SetProgressOutput(TextOutput out) { m_ProgressOut = std::move(out); }
     // Warning and error lines logged during the start-up go to `out`, one per line (for
-    // example the save controller's report of a save file it could not read). Null: dropped.
-    void SetDiagnosticOutput(std::ostream* out) { m_DiagnosticOut = out; }
+    // example the save controller's report of a save file it could not read). Empty: dropped.
+    void SetDiagnosticOutput(TextOutput out) { m_DiagnosticOut = std::move(out); }
 
     // Checks the content (streaming assets from Platform::Files), boots and waits until the
     // lesson is interactive. Throws std::runtime_error with one line saying what is wrong when
@@ -112,6 +122,7 @@ private:
     void StepFrame(float deltaSeconds);
     bool IsInteractive() const;
     void ShowProgress();
+    void ClearProgress(); // blanks the progress line
     // Finds the lesson in the open Lesson scene; false when it is not (yet) there.
     bool FindLesson();
     // Drops the lesson once its scene has gone; true when it did.
@@ -121,8 +132,8 @@ private:
     std::string m_ContentDir;
     std::unique_ptr<Platform::World> m_World;
     std::unique_ptr<Corvane::StreamingBoot> m_Boot;
-    std::ostream* m_ProgressOut = nullptr;
-    std::ostream* m_DiagnosticOut = nullptr;
+    TextOutput m_ProgressOut;
+    TextOutput m_DiagnosticOut;
     int m_ProgressShown = -1; // percent on the progress line; -1 when no line is shown
     std::size_t m_ProgressWidth = 0;
     Platform::Scene* m_Scene = nullptr;

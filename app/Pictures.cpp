@@ -188,7 +188,7 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         }
         Platform::HeadlessContext context;
         LessonRunner runner(options.contentDir);
-        runner.SetDiagnosticOutput(&err);
+        runner.SetDiagnosticOutput(LessonRunner::WriteTo(err));
         runner.Start();
         Platform::RenderDevice device({options.contentDir, {}});
         device.SetViewSize(options.size.width, options.size.height);

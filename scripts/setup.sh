@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev libzip-dev
+  nlohmann-json3-dev libglm-dev libcli11-dev libutfcpp-dev zlib1g-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libsdl2-dev xvfb xauth
   libcpp-httplib-dev libssl-dev libsqlite3-dev libqrencode-dev libcurl4-openssl-dev

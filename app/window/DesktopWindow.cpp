@@ -476,7 +476,7 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
             err << "truss-trainer: no sound: " << noSound << "\n";
         }
         LessonRunner runner(options.contentDir);
-        runner.SetDiagnosticOutput(&err);
+        runner.SetDiagnosticOutput(LessonRunner::WriteTo(err));
         auto input = std::make_unique<WindowInput>();
         WindowFrontEnd window(sdl, device, *input);
 

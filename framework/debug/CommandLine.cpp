@@ -1,11 +1,12 @@
 #include "framework/debug/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <locale>
-#include <sstream>
+#include <string>
 
 #include "platform/core/Utf16.h"
 
@@ -168,13 +169,20 @@ std::optional<float> ParseConsoleFloat(std::string_view text)
     {
         return std::nullopt;
     }
-    // The digits are read in the classic locale, whatever the process's is.
-    std::istringstream in(digits);
-    in.imbue(std::locale::classic());
+    // The digits are read with a point for the decimal point, whatever the process's locale.
     double wide = 0.0;
-    in >> wide;
+    bool outOfRange = false;
+#if defined(__cpp_lib_to_chars)
+    outOfRange = std::from_chars(digits.data(), digits.data() + digits.size(), wide).ec != std::errc();
+#else
+    // The browser build's library has no floating-point from_chars; its C library's strtod has
+    // no locale that would change the decimal point, and the form was checked above.
+    errno = 0;
+    wide = std::strtod(digits.c_str(), nullptr);
+    outOfRange = errno == ERANGE;
+#endif
     float value = 0.0f;
-    if (in.fail())
+    if (outOfRange)
     {
         // Beyond the double range: too large gives an infinity, too small zero.
         value = negativeExponent ? 0.0f : std::numeric_limits<float>::infinity();

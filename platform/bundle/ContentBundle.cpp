@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include <zip.h>
-
+#include "platform/bundle/ZipReader.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/Json.h"
 #include "platform/reflect/JsonText.h"
@@ -31,18 +30,6 @@ std::string SceneNameOf(const std::string& entry)
     return file.substr(0, file.size() - suffix.size());
 }
 
-// Deflate, the strongest method an archive here may use, expands at most about 1032 to 1.
-constexpr std::uint64_t kMaxExpansion = 1032;
-
-std::string ZipErrorText(int code)
-{
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
-    std::string why = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
-    return why;
-}
-
 struct Unpacked
 {
     std::shared_ptr<detail::BundleArchive> archive;
@@ -58,129 +45,63 @@ namespace detail
 class BundleArchive
 {
 public:
-    struct Entry
-    {
-        std::string name;
-        zip_uint64_t index = 0;
-        zip_uint64_t size = 0;
-    };
+    using Entry = ZipReader::Entry;
 
     // Throws std::runtime_error with the reason (the caller adds the file name).
-    BundleArchive(const std::string& path, std::uint64_t maxEntryBytes)
+    BundleArchive(const std::string& path, std::uint64_t maxEntryBytes) : m_Zip(path)
     {
-        int error = 0;
-        m_Archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-        if (!m_Archive)
+        for (const Entry& entry : m_Zip.Entries())
         {
-            throw std::runtime_error(ZipErrorText(error));
-        }
-        try
-        {
-            ReadDirectory(path, maxEntryBytes);
-        }
-        catch (...)
-        {
-            zip_discard(m_Archive);
-            throw;
+            if (entry.name.empty() || entry.name.back() != '/')
+            {
+                Check(entry, maxEntryBytes);
+                m_Entries.push_back(entry);
+            }
         }
     }
-    ~BundleArchive() { zip_discard(m_Archive); }
-    BundleArchive(const BundleArchive&) = delete;
-    BundleArchive& operator=(const BundleArchive&) = delete;
 
     const std::vector<Entry>& Entries() const { return m_Entries; }
 
     // The bytes of one entry, read and checked now. Throws std::runtime_error naming the entry.
     std::string Read(const Entry& entry)
     {
-        zip_file_t* file = zip_fopen_index(m_Archive, entry.index, 0);
-        if (!file)
+        try
         {
-            throw std::runtime_error("entry \"" + entry.name + "\": " + zip_strerror(m_Archive));
+            return m_Zip.Read(entry);
         }
-        std::string bytes(static_cast<std::size_t>(entry.size), '\0');
-        zip_uint64_t got = 0;
-        while (got < entry.size)
+        catch (const std::runtime_error& e)
         {
-            const zip_int64_t n = zip_fread(file, bytes.data() + got, entry.size - got);
-            if (n <= 0)
-            {
-                break;
-            }
-            got += static_cast<zip_uint64_t>(n);
+            throw std::runtime_error("entry \"" + entry.name + "\": " + e.what());
         }
-        // Nothing may follow the stated size either: a size field smaller than the data is as
-        // wrong as a larger one.
-        char extra = 0;
-        const bool longer = got == entry.size && zip_fread(file, &extra, 1) > 0;
-        zip_error_t* fileError = zip_file_get_error(file);
-        const bool failed = zip_error_code_zip(fileError) != ZIP_ER_OK;
-        const std::string why = failed ? zip_error_strerror(fileError) : std::string();
-        zip_fclose(file);
-        if (failed)
-        {
-            throw std::runtime_error("entry \"" + entry.name + "\": " + why);
-        }
-        if (got != entry.size || longer)
-        {
-            throw std::runtime_error("entry \"" + entry.name + "\": its size field says " +
-                                     std::to_string(entry.size) + " bytes, but its data " +
-                                     (longer ? "is longer" : "ends after " + std::to_string(got) + " bytes"));
-        }
-        return bytes;
     }
 
 private:
-    void ReadDirectory(const std::string& path, std::uint64_t maxEntryBytes)
+    void Check(const Entry& entry, std::uint64_t maxEntryBytes) const
     {
-        std::error_code ec;
-        const std::uint64_t archiveBytes = std::filesystem::file_size(path, ec);
-        if (ec)
+        const auto refuse = [&](const std::string& what)
+        { throw std::runtime_error("entry \"" + entry.name + "\": " + what); };
+        const std::uint64_t archiveBytes = m_Zip.ArchiveSize();
+        if (entry.compressedSize > archiveBytes)
         {
-            throw std::runtime_error(ec.message());
+            refuse("its compressed size field says " + std::to_string(entry.compressedSize) +
+                   " bytes, more than the whole archive (" + std::to_string(archiveBytes) + " bytes)");
         }
-        const zip_int64_t count = zip_get_num_entries(m_Archive, 0);
-        for (zip_int64_t i = 0; i < count; ++i)
+        const bool stored = entry.method == ZipReader::kStored;
+        const std::uint64_t most =
+            stored ? entry.compressedSize : entry.compressedSize * ZipReader::kMaxExpansion + 64;
+        if (entry.size > most)
         {
-            zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(m_Archive, static_cast<zip_uint64_t>(i), 0, &st) != 0)
-            {
-                throw std::runtime_error(zip_strerror(m_Archive));
-            }
-            const std::string name = st.name ? st.name : "";
-            if (!name.empty() && name.back() == '/')
-            {
-                continue; // a folder
-            }
-            const auto refuse = [&](const std::string& what)
-            { throw std::runtime_error("entry \"" + name + "\": " + what); };
-            if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
-            {
-                refuse("the archive does not give its size");
-            }
-            if (st.comp_size > archiveBytes)
-            {
-                refuse("its compressed size field says " + std::to_string(st.comp_size) +
-                       " bytes, more than the whole archive (" + std::to_string(archiveBytes) + " bytes)");
-            }
-            const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-            const std::uint64_t most = stored ? st.comp_size : st.comp_size * kMaxExpansion + 64;
-            if (st.size > most)
-            {
-                refuse("its size field says " + std::to_string(st.size) + " bytes, more than its " +
-                       std::to_string(st.comp_size) + " bytes in the archive can hold");
-            }
-            if (st.size > maxEntryBytes)
-            {
-                refuse("it has " + std::to_string(st.size) + " bytes, more than the limit of " +
-                       std::to_string(maxEntryBytes) + " bytes");
-            }
-            m_Entries.push_back({name, static_cast<zip_uint64_t>(i), st.size});
+            refuse("its size field says " + std::to_string(entry.size) + " bytes, more than its " +
+                   std::to_string(entry.compressedSize) + " bytes in the archive can hold");
+        }
+        if (entry.size > maxEntryBytes)
+        {
+            refuse("it has " + std::to_string(entry.size) + " bytes, more than the limit of " +
+                   std::to_string(maxEntryBytes) + " bytes");
         }
     }
 
-    zip_t* m_Archive = nullptr;
+    ZipReader m_Zip;
     std::vector<Entry> m_Entries;
 };
 } // namespace detail

@@ -1,6 +1,7 @@
 #include "platform/core/UnicodeCategory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace Platform
@@ -8,11 +9,20 @@ namespace Platform
 
 namespace
 {
+// One run in four bytes (the first code point above the category): the table is half the size
+// of a plain pair of fields, whose padding took as much again.
 struct Run
 {
-    char32_t first;
-    UnicodeCategory category;
+    constexpr Run(char32_t first, UnicodeCategory category)
+        : packed((static_cast<std::uint32_t>(first) << 8) | static_cast<std::uint32_t>(category))
+    {
+    }
+    constexpr char32_t First() const { return static_cast<char32_t>(packed >> 8); }
+    constexpr UnicodeCategory Category() const { return static_cast<UnicodeCategory>(packed & 0xFF); }
+
+    std::uint32_t packed;
 };
+static_assert(sizeof(Run) == 4);
 
 using C = UnicodeCategory;
 // clang-format off
@@ -21,7 +31,7 @@ constexpr Run kRuns[] = {
 };
 // clang-format on
 
-static_assert(kRuns[0].first == 0, "the table starts at U+0000");
+static_assert(kRuns[0].First() == 0, "the table starts at U+0000");
 
 bool Between(UnicodeCategory c, UnicodeCategory first, UnicodeCategory last)
 {
@@ -37,8 +47,8 @@ UnicodeCategory GetUnicodeCategory(char32_t codePoint)
     }
     // The last run that starts at or before the code point.
     const Run* after = std::upper_bound(std::begin(kRuns), std::end(kRuns), codePoint,
-                                        [](char32_t c, const Run& run) { return c < run.first; });
-    return std::prev(after)->category;
+                                        [](char32_t c, const Run& run) { return c < run.First(); });
+    return std::prev(after)->Category();
 }
 
 bool IsLetter(UnicodeCategory category)

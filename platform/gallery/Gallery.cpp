@@ -3,13 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+
+#include "platform/io/Files.h"
 
 namespace Platform
 {
@@ -118,27 +119,14 @@ void Gallery::SaveImage(const std::vector<std::uint8_t>& bytes, const std::strin
                                  ec.message());
     }
     // Written beside the target and renamed over it, so that a picture is never half there.
-    const std::filesystem::path partial = folder / ("." + fileName + ".partial");
+    try
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (out)
-        {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            out.close();
-        }
-        if (!out)
-        {
-            std::filesystem::remove(partial, ec);
-            throw std::runtime_error("gallery: cannot write " + target.string());
-        }
+        Files::WriteAllTextAtomic(
+            target.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    std::filesystem::rename(partial, target, ec);
-    if (ec)
+    catch (const std::runtime_error& e)
     {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw std::runtime_error("gallery: cannot write " + target.string() + ": " + ec.message());
+        throw std::runtime_error("gallery: cannot write " + target.string() + ": " + e.what());
     }
 #ifdef __EMSCRIPTEN__
     JsOfferFile(fileName.c_str(), bytes.data(), bytes.size());

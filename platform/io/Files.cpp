@@ -151,7 +151,7 @@ void Files::CreateFolder(const std::string& path)
     }
 }
 
-void Files::WriteAllTextAtomic(const std::string& path, const std::string& text)
+void Files::WriteAllTextAtomic(const std::string& path, std::string_view text)
 {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -208,6 +208,28 @@ void Files::WriteAllTextAtomic(const std::string& path, const std::string& text)
         ::close(dir);
     }
     g_WriteCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Files::WriteAllText(const std::string& path, std::string_view text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        Fail("create", path, errno);
+    }
+    try
+    {
+        WriteFully(fd, text.data(), text.size(), path);
+    }
+    catch (...)
+    {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+    {
+        Fail("close", path, errno);
+    }
 }
 
 unsigned long Files::GetWriteCount()

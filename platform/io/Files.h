@@ -11,6 +11,7 @@
 // File errors are exceptions (std::runtime_error) whose message names the path and the reason.
 
 #include <string>
+#include <string_view>
 
 namespace Platform
 {
@@ -37,7 +38,10 @@ public:
     // ("<path>.<pid>-<n>.tmp"), which is flushed to the disk and then renamed over `path`.
     // Creates the folder when missing. May be called from any thread.
     // Throws when the file cannot be written; the old content is then left as it was.
-    static void WriteAllTextAtomic(const std::string& path, const std::string& text);
+    static void WriteAllTextAtomic(const std::string& path, std::string_view text);
+    // Creates or truncates the file and writes the text (the folder must exist). Throws when the
+    // file cannot be written.
+    static void WriteAllText(const std::string& path, std::string_view text);
     // How many files WriteAllTextAtomic has replaced since the program started. A front end whose
     // storage must be flushed explicitly (the browser's) watches it.
     static unsigned long GetWriteCount();

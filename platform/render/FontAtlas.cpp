@@ -1,10 +1,10 @@
 #include "platform/render/FontAtlas.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <stb/stb_truetype.h>
+
+#include "platform/io/Files.h"
 
 namespace Platform
 {
@@ -54,15 +54,18 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at)
 
 FontAtlas::FontAtlas(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    try
+    {
+        text = Files::ReadAllText(path);
+    }
+    catch (const std::runtime_error&)
     {
         throw std::runtime_error(path + ": cannot open the font file");
     }
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     stbtt_fontinfo info;
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+    if (text.empty() || !stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)))
     {
         throw std::runtime_error(path + ": not a TrueType font");
     }
@@ -75,7 +78,7 @@ FontAtlas::FontAtlas(const std::string& path)
         stbtt_PackBegin(&pack, m_Bitmap.data(), kAtlasSize, kAtlasSize, 0, kGlyphPadding, nullptr) != 0;
     if (fits)
     {
-        fits = stbtt_PackFontRange(&pack, data.data(), 0, STBTT_POINT_SIZE(static_cast<float>(kBakeHeight)),
+        fits = stbtt_PackFontRange(&pack, data, 0, STBTT_POINT_SIZE(static_cast<float>(kBakeHeight)),
                                    kFirstChar, kCharCount, packed.data()) != 0;
         stbtt_PackEnd(&pack);
     }

@@ -1,14 +1,14 @@
 #include "platform/render/ImageCodec.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "platform/image/Texture.h"
+#include "platform/io/Files.h"
 
 namespace Platform
 {
@@ -85,29 +85,21 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, const std::string&
 
 DecodedImage LoadImageFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    try
+    {
+        text = Files::ReadAllText(path);
+    }
+    catch (const std::runtime_error&)
     {
         throw std::runtime_error(path + ": cannot open the image file");
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    return DecodeImage(bytes, path);
+    return DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), path);
 }
 
 void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        throw std::runtime_error(path + ": cannot open the file for writing");
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-    {
-        throw std::runtime_error(path + ": writing the file failed");
-    }
+    Files::WriteAllText(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<std::uint8_t> EncodeToPng(const Texture& texture)

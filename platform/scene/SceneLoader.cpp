@@ -1,9 +1,8 @@
 #include "platform/scene/SceneLoader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "platform/io/Files.h"
 #include "platform/reflect/Codec.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/scene/AssetDatabase.h"
@@ -627,16 +626,18 @@ private:
 
 Json SceneLoader::ReadJsonFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    try
+    {
+        text = Files::ReadAllText(path);
+    }
+    catch (const std::runtime_error&)
     {
         throw LoadError(path + ": cannot open the file");
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     try
     {
-        return ParseJsonText(buffer.str());
+        return ParseJsonText(text);
     }
     catch (const JsonTextError& e)
     {
