@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/Hex.h"
 #include "platform/io/Files.h"
 #include "platform/reflect/JsonText.h"
 #include "platform/render/Mesh.h"
@@ -141,23 +142,6 @@ private:
         if (c == '/')
         {
             return 63;
-        }
-        return -1;
-    }
-
-    static int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-        {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f')
-        {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F')
-        {
-            return c - 'A' + 10;
         }
         return -1;
     }
@@ -477,8 +461,8 @@ private:
                 path += uri[i];
                 continue;
             }
-            const int high = i + 2 < uri.size() ? HexValue(uri[i + 1]) : -1;
-            const int low = high >= 0 ? HexValue(uri[i + 2]) : -1;
+            const int high = i + 2 < uri.size() ? HexDigit(uri[i + 1]) : -1;
+            const int low = high >= 0 ? HexDigit(uri[i + 2]) : -1;
             if (low < 0)
             {
                 Fail(where, Quoted(uri) + ": a \"%\" that is not followed by two hexadecimal digits");
