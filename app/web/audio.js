@@ -62,7 +62,9 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The voice's gain: its volume times the distance gain.
+    // The voice's gain: its volume times the distance gain. The panner gives a mono sound
+    // straight ahead half its power in each ear; a mono sound without placement (past the
+    // panner) is given the same, so that it is as loud as one ahead of the listener, as natively.
     level: function (v) {
       var f = 1;
       if (v.spatial) {
@@ -70,6 +72,8 @@ mergeInto(LibraryManager.library, {
         var d = Math.hypot(v.x - l[0], v.y - l[1], v.z - l[2]);
         d = Math.min(Math.max(d, v.min), v.max);
         f = d > 0 ? v.min / d : 1;
+      } else if (v.buffer && v.buffer.numberOfChannels === 1) {
+        f = Math.SQRT1_2;
       }
       v.gain.gain.value = v.volume * f;
     },
@@ -220,6 +224,7 @@ mergeInto(LibraryManager.library, {
     TrussAudio.halt(v);
     v.paused = false;
     v.buffer = buffer ? TrussAudio.buffers[buffer].data : null;
+    TrussAudio.level(v);
   },
 
   truss_audio_play__deps: ['$TrussAudio'],
