@@ -3,13 +3,15 @@
 // `truss-trainer serve` on loopback. The program's Web Audio context waits suspended until the
 // start button is tapped, then runs; the lesson's ambience plays on it as a looping source. The
 // analytics hit of the launch, sent by the program with the browser's fetch(), is stored by the
-// server's collector.
+// server's collector. Then the sound script (app/web/audio.js) alone on a blank page, through the
+// calls the program makes: samples handed over, pause and resume at a pitch, the distance gain
+// and the voice limit.
 //
 //   node web/tests/sound-and-requests.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
 //
 // Prints one line per check and exits 1 at the first failure.
 
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,7 +46,7 @@ function watchAudio() {
   };
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
-    const entry = { node: this, ended: false };
+    const entry = { node: this, offset: args[1] || 0, ended: false };
     this.addEventListener('ended', () => { entry.ended = true; });
     seen.sources.push(entry);
     return start.apply(this, args);
@@ -106,6 +108,94 @@ try {
   });
 
   await check('no script error on the page', () => {
+    assert.deepEqual(errors, []);
+  });
+
+  // The sound script on its own, on a blank page of the same browser, driven through the calls
+  // the program makes: a second of 8 kHz mono (a ramp) as the program's memory.
+  const blank = await context.newPage();
+  blank.on('pageerror', (error) => errors.push(error.message));
+  await blank.addInitScript(watchAudio);
+  await blank.goto('data:text/html,<title>sound</title>');
+  await blank.evaluate((code) => {
+    const library = {};
+    window.mergeInto = (_, entries) => Object.assign(library, entries);
+    window.LibraryManager = { library };
+    (0, eval)(code);
+    window.TrussAudio = library.$TrussAudio;
+    window.HEAP16 = new Int16Array(8002);
+    for (let i = 0; i < 8000; ++i) HEAP16[1 + i] = i * 4 - 16000;
+    window.audio = library;
+    const device = library.truss_audio_open();
+    window.trussAudioSeen.contexts[0].resume();
+    window.voice = library.truss_audio_voice(device);
+    window.buffer = library.truss_audio_buffer(device, 2, 8000, 1, 8000);
+  }, readFileSync(join(root, 'app', 'web', 'audio.js'), 'utf8'));
+  await blank.waitForFunction(() => window.trussAudioSeen.contexts[0].state === 'running');
+
+  await check('the sound script: the clip\'s samples as handed over, and a pause resumes where it was, at its pitch', async () => {
+    const samples = await blank.evaluate(() => {
+      const data = TrussAudio.buffers[buffer].data;
+      return [data.sampleRate, data.length, data.getChannelData(0)[0], data.getChannelData(0)[7999]];
+    });
+    assert.deepEqual(samples, [8000, 8000, -16000 / 32768, (7999 * 4 - 16000) / 32768]);
+    const held = await blank.evaluate(async () => {
+      audio.truss_audio_clip(voice, buffer);
+      audio.truss_audio_pitch(voice, 0.5);
+      audio.truss_audio_play(voice);
+      const context = window.trussAudioSeen.contexts[0];
+      const from = context.currentTime;
+      await new Promise((r) => setTimeout(r, 400));
+      audio.truss_audio_pause(voice);
+      const ran = context.currentTime - from;
+      const paused = window.trussAudioSeen.sources.at(-1);
+      audio.truss_audio_resume(voice);
+      const resumed = window.trussAudioSeen.sources.at(-1);
+      return { ran, pausedEnded: paused.node !== resumed.node, from: resumed.offset,
+        rate: resumed.node.playbackRate.value, playing: !!TrussAudio.voices[voice].node };
+    });
+    assert.ok(held.ran > 0.2, 'the context ran ' + held.ran + ' s');
+    assert.ok(held.pausedEnded, 'the resume starts a new source');
+    // Half speed: half of the context's time into the clip (to the context's 128-frame steps).
+    assert.ok(Math.abs(held.from - held.ran / 2) < 0.02, 'resumed at ' + held.from + ' s after ' + held.ran + ' s');
+    assert.equal(held.rate, 0.5);
+    assert.ok(held.playing);
+  });
+
+  await check('the sound script: inverse distance from the minimum, none beyond the maximum; unplaced mono at the centre\'s level', async () => {
+    const gains = await blank.evaluate(() => {
+      const g = () => TrussAudio.voices[voice].gain.gain.value;
+      const at = (x, y, z, min, max) => {
+        audio.truss_audio_place(voice, 1, x, y, z, min, max);
+        return g();
+      };
+      audio.truss_audio_gain(voice, 0.5);
+      audio.truss_audio_listener(1, 1, 0, 0, 0, 0, -1, 0, 1, 0);
+      const out = [at(1, 0, -0.5, 1, 500), at(1, 0, -10, 1, 500), at(1, 0, -1000, 1, 500), at(1, 0, -10, 2, 4)];
+      audio.truss_audio_listener(1, 1, 0, -7, 0, 0, -1, 0, 1, 0); // 3 from the last place
+      out.push(g());
+      audio.truss_audio_place(voice, 0, 0, 0, 0, 1, 500);
+      out.push(g());
+      return out;
+    });
+    const expected = [0.5, 0.05, 0.001, 0.25, 0.5 * 2 / 3, 0.5 * Math.SQRT1_2];
+    gains.forEach((gain, i) => assert.ok(Math.abs(gain - expected[i]) < 1e-6, 'gain ' + i + ': ' + gains.join(', ')));
+  });
+
+  await check('the sound script: a device hands out 256 voices at most, and a freed one comes back', async () => {
+    const [handed, after, again] = await blank.evaluate(() => {
+      const numbers = [];
+      for (let n = audio.truss_audio_voice(1); n !== 0 && numbers.length < 1000; n = audio.truss_audio_voice(1)) {
+        numbers.push(n);
+      }
+      audio.truss_audio_voice_free(numbers[10]);
+      return [numbers.length + 1, audio.truss_audio_voice(1), numbers[10]];
+    });
+    assert.equal(handed, 256); // with the voice made first
+    assert.equal(after, again);
+  });
+
+  await check('no script error on the blank page', () => {
     assert.deepEqual(errors, []);
   });
 } finally {
