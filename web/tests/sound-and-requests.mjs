@@ -5,13 +5,15 @@
 // analytics hit of the launch, sent by the program with the browser's fetch(), is stored by the
 // server's collector. Then the sound script (app/web/audio.js) alone on a blank page, through the
 // calls the program makes: samples handed over, pause and resume at a pitch, the distance gain
-// and the voice limit.
+// and the voice limit; and the request script (app/web/http.js) alone on a page of a plain HTTP
+// server of the test's own: what is sent, statuses and their texts, the time-out, no server.
 //
 //   node web/tests/sound-and-requests.mjs [BUILD_DIR]     (default: build; needs BUILD_DIR/web)
 //
 // Prints one line per check and exits 1 at the first failure.
 
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -198,6 +200,77 @@ try {
   await check('no script error on the blank page', () => {
     assert.deepEqual(errors, []);
   });
+
+  // The request script alone, on a page of a plain HTTP server on loopback: "/" is a blank page,
+  // "/echo" answers a POST with what arrived, "/none" is 404 and "/silent" never answers.
+  const held = [];
+  const web = createServer((request, response) => {
+    let body = '';
+    request.on('data', (chunk) => { body += chunk; });
+    request.on('end', () => {
+      if (request.url === '/') {
+        response.writeHead(200, { 'Content-Type': 'text/html' }).end('<title>requests</title>');
+      } else if (request.url === '/echo') {
+        response.writeHead(200, 'Fine').end([request.method, request.headers['content-type'], body].join('|'));
+      } else if (request.url === '/silent') {
+        held.push(response);
+      } else {
+        response.writeHead(404, 'Not Found').end('no such page');
+      }
+    });
+  });
+  await new Promise((done) => web.listen(0, '127.0.0.1', done));
+  try {
+    const requests = await context.newPage();
+    requests.on('pageerror', (error) => errors.push(error.message));
+    await requests.goto('http://127.0.0.1:' + web.address().port + '/');
+    // The program's memory and its two calls back, as the script sees them.
+    const outcomes = await requests.evaluate(async (code) => {
+      const library = {};
+      window.mergeInto = (_, entries) => Object.assign(library, entries);
+      window.LibraryManager = { library };
+      (0, eval)(code);
+      window.HEAPU8 = new Uint8Array(1 << 16);
+      let free = 16;
+      const put = (text) => {
+        const bytes = new TextEncoder().encode(text);
+        HEAPU8.set(bytes, free);
+        HEAPU8[free + bytes.length] = 0;
+        free += bytes.length + 1;
+        return free - bytes.length - 1;
+      };
+      window.UTF8ToString = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+      const replies = {};
+      window._truss_http_reply = (id, messageLength, replyLength) => {
+        replies[id] = { at: 32768 + id * 1024, messageLength, replyLength };
+        return replies[id].at;
+      };
+      const done = {};
+      window._truss_http_done = (id, status) => {
+        const r = replies[id];
+        const text = (from, length) => new TextDecoder().decode(HEAPU8.subarray(from, from + length));
+        done[id]({ status, message: text(r.at, r.messageLength), reply: text(r.at + r.messageLength, r.replyLength) });
+      };
+      const send = (id, post, url, body, timeoutMs) => new Promise((resolve) => {
+        done[id] = resolve;
+        library.truss_http_send(id, post, put(url), put('text/plain'), put(body), body.length, timeoutMs);
+      });
+      return Promise.all([send(1, 1, '/echo', 'v=1', 5000), send(2, 0, '/none', '', 5000),
+        send(3, 0, '/silent', '', 300), send(4, 0, 'http://127.0.0.1:1/', '', 5000)]);
+    }, readFileSync(join(root, 'app', 'web', 'http.js'), 'utf8'));
+    await check('the request script: method, content type and body sent; status, its text and the reply back', () => {
+      assert.deepEqual(outcomes[0], { status: 200, message: 'Fine', reply: 'POST|text/plain|v=1' });
+      assert.deepEqual(outcomes[1], { status: 404, message: 'Not Found', reply: 'no such page' });
+    });
+    await check('the request script: the time-out ends a request without reply, and a refused connection is no reply', () => {
+      assert.deepEqual(outcomes[2], { status: 0, message: 'the request timed out (no reply within 0.3 s)', reply: '' });
+      assert.deepEqual(outcomes[3], { status: 0, message: '', reply: '' });
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    held.forEach((response) => response.destroy());
+    web.close();
+  }
 } finally {
   if (browser) await browser.close();
   if (server) await server.stop();
