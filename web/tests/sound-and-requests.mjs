@@ -55,6 +55,18 @@ function watchAudio() {
   };
 }
 
+// Loads one of the program's scripts for the browser (app/web/NAME) into `target` on its own, as
+// window.library: the functions it gives the program, by name.
+async function loadScript(target, name) {
+  await target.evaluate((code) => {
+    const library = {};
+    window.mergeInto = (_, entries) => Object.assign(library, entries);
+    window.LibraryManager = { library };
+    (0, eval)(code);
+    window.library = library;
+  }, readFileSync(join(root, 'app', 'web', name), 'utf8'));
+}
+
 let server = null;
 let browser = null;
 try {
@@ -119,11 +131,8 @@ try {
   blank.on('pageerror', (error) => errors.push(error.message));
   await blank.addInitScript(watchAudio);
   await blank.goto('data:text/html,<title>sound</title>');
-  await blank.evaluate((code) => {
-    const library = {};
-    window.mergeInto = (_, entries) => Object.assign(library, entries);
-    window.LibraryManager = { library };
-    (0, eval)(code);
+  await loadScript(blank, 'audio.js');
+  await blank.evaluate(() => {
     window.TrussAudio = library.$TrussAudio;
     window.HEAP16 = new Int16Array(8002);
     for (let i = 0; i < 8000; ++i) HEAP16[1 + i] = i * 4 - 16000;
@@ -132,7 +141,7 @@ try {
     window.trussAudioSeen.contexts[0].resume();
     window.voice = library.truss_audio_voice(device);
     window.buffer = library.truss_audio_buffer(device, 2, 8000, 1, 8000);
-  }, readFileSync(join(root, 'app', 'web', 'audio.js'), 'utf8'));
+  });
   await blank.waitForFunction(() => window.trussAudioSeen.contexts[0].state === 'running');
 
   await check('the sound script: the clip\'s samples as handed over, and a pause resumes where it was, at its pitch', async () => {
@@ -225,11 +234,8 @@ try {
     requests.on('pageerror', (error) => errors.push(error.message));
     await requests.goto('http://127.0.0.1:' + web.address().port + '/');
     // The program's memory and its two calls back, as the script sees them.
-    const outcomes = await requests.evaluate(async (code) => {
-      const library = {};
-      window.mergeInto = (_, entries) => Object.assign(library, entries);
-      window.LibraryManager = { library };
-      (0, eval)(code);
+    await loadScript(requests, 'http.js');
+    const outcomes = await requests.evaluate(async () => {
       window.HEAPU8 = new Uint8Array(1 << 16);
       let free = 16;
       const put = (text) => {
@@ -257,7 +263,7 @@ try {
       });
       return Promise.all([send(1, 1, '/echo', 'v=1', 5000), send(2, 0, '/none', '', 5000),
         send(3, 0, '/silent', '', 300), send(4, 0, 'http://127.0.0.1:1/', '', 5000)]);
-    }, readFileSync(join(root, 'app', 'web', 'http.js'), 'utf8'));
+    });
     await check('the request script: method, content type and body sent; status, its text and the reply back', () => {
       assert.deepEqual(outcomes[0], { status: 200, message: 'Fine', reply: 'POST|text/plain|v=1' });
       assert.deepEqual(outcomes[1], { status: 404, message: 'Not Found', reply: 'no such page' });
