@@ -81,12 +81,14 @@ public:
     {
         return "a curve {\"keys\": [{\"time\", \"value\", \"in\", \"out\"}]}";
     }
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override
     {
         return {
             {"oneOf", Json::array({{{"enum", Json::array({"linear", "easeInOut"})}},
                                    {{"type", "object"}, {"properties", {{"keys", {{"type", "array"}}}}}}})}};
     }
+#endif
 };
 
 void CurveCodec::Read(void* value, const Json& j, ReadContext& ctx) const

@@ -139,10 +139,12 @@ void ReadFloats(float* out, std::size_t count, const Json& json, ReadContext& ct
     }
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json FloatArraySchema(std::size_t count)
 {
     return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", count}, {"maxItems", count}};
 }
+#endif
 
 std::string DescribeObjectType(const std::type_info& type)
 {
@@ -183,7 +185,12 @@ public:
         j = *static_cast<const bool*>(value);
     }
     std::string Describe() const override { return "true or false"; }
-    Json Schema() const override { return {{"type", "boolean"}}; }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return {{"type", "boolean"}};
+    }
+#endif
 };
 
 class Int32Codec final : public FieldCodec
@@ -204,7 +211,12 @@ public:
         j = *static_cast<const std::int32_t*>(value);
     }
     std::string Describe() const override { return "a 32-bit integer"; }
-    Json Schema() const override { return {{"type", "integer"}}; }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return {{"type", "integer"}};
+    }
+#endif
 };
 
 class FloatCodec final : public FieldCodec
@@ -219,7 +231,12 @@ public:
         j = *static_cast<const float*>(value);
     }
     std::string Describe() const override { return "a number"; }
-    Json Schema() const override { return {{"type", "number"}}; }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return {{"type", "number"}};
+    }
+#endif
 };
 
 class DoubleCodec final : public FieldCodec
@@ -238,7 +255,12 @@ public:
         j = *static_cast<const double*>(value);
     }
     std::string Describe() const override { return "a number"; }
-    Json Schema() const override { return {{"type", "number"}}; }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return {{"type", "number"}};
+    }
+#endif
 };
 
 class StringCodec final : public FieldCodec
@@ -257,7 +279,12 @@ public:
         j = *static_cast<const std::string*>(value);
     }
     std::string Describe() const override { return "a string"; }
-    Json Schema() const override { return {{"type", "string"}}; }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return {{"type", "string"}};
+    }
+#endif
 };
 
 // Vectors and rectangles: a fixed number of floats, laid out one after another.
@@ -274,7 +301,12 @@ public:
         j = FloatArray(static_cast<const float*>(value), m_Count);
     }
     std::string Describe() const override { return m_What; }
-    Json Schema() const override { return detail::FloatArraySchema(m_Count); }
+#ifndef TRUSS_NO_SCHEMA
+    Json Schema() const override
+    {
+        return detail::FloatArraySchema(m_Count);
+    }
+#endif
 
 private:
     std::size_t m_Count;
@@ -318,6 +350,7 @@ public:
         j = FloatArray(q, 4);
     }
     std::string Describe() const override { return "a quaternion [x, y, z, w] or {\"euler\": [x, y, z]}"; }
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override
     {
         return {{"oneOf", Json::array({detail::FloatArraySchema(4),
@@ -325,6 +358,7 @@ public:
                                         {"properties", {{"euler", detail::FloatArraySchema(3)}}},
                                         {"required", Json::array({"euler"})}}})}};
     }
+#endif
 };
 
 // A colour: [r, g, b] or [r, g, b, a], each 0..1.
@@ -352,10 +386,12 @@ public:
         j = FloatArray(c, 4);
     }
     std::string Describe() const override { return "a colour [r, g, b] or [r, g, b, a]"; }
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override
     {
         return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}};
     }
+#endif
 };
 
 constexpr BoolCodec kBool;
@@ -392,6 +428,7 @@ const TypeInfo& RequireRecord(const std::type_info& type)
     return *info;
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json RecordSchema(const TypeInfo& type)
 {
     Json properties = Json::object();
@@ -401,6 +438,7 @@ Json RecordSchema(const TypeInfo& type)
     }
     return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
+#endif
 
 // Flag enumerations: an array of member names combined with bitwise or, and back.
 long long ReadFlags(const EnumInfo& info, const Json& j, ReadContext& ctx)
@@ -559,6 +597,7 @@ std::string EnumCodec::Describe() const
     return text;
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json EnumCodec::Schema() const
 {
     const EnumInfo& info = RequireEnum(*m_Type);
@@ -573,6 +612,7 @@ Json EnumCodec::Schema() const
     }
     return {{"enum", names}};
 }
+#endif
 
 // --- Records -----------------------------------------------------------------------------------
 
@@ -591,10 +631,12 @@ std::string RecordCodec::Describe() const
     return "an object of the fields of " + RequireRecord(*m_Type).GetName();
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json RecordCodec::Schema() const
 {
     return RecordSchema(RequireRecord(*m_Type));
 }
+#endif
 
 // --- Lists -------------------------------------------------------------------------------------
 
@@ -630,10 +672,12 @@ std::string ListCodec::Describe() const
     return "an array of " + m_Element->Describe();
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json ListCodec::Schema() const
 {
     return {{"type", "array"}, {"items", m_Element->Schema()}};
 }
+#endif
 
 // --- Values that may be absent -----------------------------------------------------------------
 
@@ -664,10 +708,12 @@ std::string OptionalCodec::Describe() const
     return m_Value->Describe() + " or null";
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json OptionalCodec::Schema() const
 {
     return {{"oneOf", Json::array({m_Value->Schema(), {{"type", "null"}}})}};
 }
+#endif
 
 // --- References --------------------------------------------------------------------------------
 
@@ -704,10 +750,12 @@ std::string RefCodec::Describe() const
     return "the id of a " + detail::DescribeObjectType(*m_Target) + " or null";
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json RefCodec::Schema() const
 {
     return {{"type", {"string", "null"}}};
 }
+#endif
 
 // --- Event hooks -------------------------------------------------------------------------------
 
@@ -765,6 +813,7 @@ std::string HookCodec::Describe() const
     return "an array of listeners {\"target\": id, \"operation\": name}";
 }
 
+#ifndef TRUSS_NO_SCHEMA
 Json HookCodec::Schema() const
 {
     return {{"type", "array"},
@@ -777,5 +826,6 @@ Json HookCodec::Schema() const
               {"required", Json::array({"target", "operation"})},
               {"additionalProperties", false}}}};
 }
+#endif
 
 } // namespace Platform

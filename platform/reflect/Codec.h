@@ -93,7 +93,9 @@ namespace detail
 float ReadNumber(const Json& json, ReadContext& ctx);
 // An array of exactly `count` such numbers; `what` describes it for the message.
 void ReadFloats(float* out, std::size_t count, const Json& json, ReadContext& ctx, const char* what);
+#ifndef TRUSS_NO_SCHEMA
 Json FloatArraySchema(std::size_t count);
+#endif
 // The registered name of an object type, "object" for one that is not registered.
 std::string DescribeObjectType(const std::type_info& type);
 } // namespace detail

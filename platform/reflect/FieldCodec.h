@@ -38,8 +38,11 @@ public:
     virtual void Write(const void* value, Json& json, WriteContext& ctx) const = 0;
     // What the JSON must look like, for messages: "a number", "an array of strings".
     virtual std::string Describe() const = 0;
-    // A JSON Schema fragment for editors.
+    // A JSON Schema fragment for editors: the native program's `schema` command. The browser
+    // build has no such command and is compiled without it (TRUSS_NO_SCHEMA).
+#ifndef TRUSS_NO_SCHEMA
     virtual Json Schema() const = 0;
+#endif
 
 protected:
     // Codecs are static objects, never destroyed through this class. A trivial destructor lets
@@ -87,7 +90,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const std::type_info* m_Type;
@@ -102,7 +107,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const std::type_info* m_Type;
@@ -141,7 +148,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const FieldCodec* m_Element;
@@ -178,7 +187,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const FieldCodec* m_Value;
@@ -219,7 +230,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const std::type_info* m_Target;
@@ -250,7 +263,9 @@ public:
     void Read(void* value, const Json& json, ReadContext& ctx) const override;
     void Write(const void* value, Json& json, WriteContext& ctx) const override;
     std::string Describe() const override;
+#ifndef TRUSS_NO_SCHEMA
     Json Schema() const override;
+#endif
 
 private:
     const HookAccess* m_Access;

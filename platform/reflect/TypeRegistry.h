@@ -268,34 +268,35 @@ public:
     TypeBuilder& Base();
 
     // A field, in declaration order. Use REFLECT_FIELD, which writes the name once.
+    // The names are passed as a pointer and a length, not as a std::string_view: a call site
+    // compiled for size would otherwise call string_view's constructor (and strlen) for each.
     template <auto Member>
-    TypeBuilder& Field(std::string_view name)
+    TypeBuilder& Field(const char* name, std::size_t length)
     {
         using Traits = detail::FieldTraits<Member>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>,
                       "the field must belong to the type or a base");
-        detail::AddField(m_Type, name.data(), name.size(), Traits::template Offset<T>(),
+        detail::AddField(m_Type, name, length, Traits::template Offset<T>(),
                          CodecFor<typename Traits::Value>());
         return *this;
     }
 
     // A public field that files never hold (run-time state, caches). Use REFLECT_NOT_AUTHORED.
     template <auto Member>
-    TypeBuilder& NotAuthored(std::string_view name)
+    TypeBuilder& NotAuthored(const char* name, std::size_t length)
     {
         static_assert(std::is_base_of_v<typename detail::FieldTraits<Member>::Owner, T>,
                       "the field must belong to the type or a base");
-        detail::AddNotAuthored(m_Type, name.data(), name.size());
+        detail::AddNotAuthored(m_Type, name, length);
         return *this;
     }
 
     template <auto Op>
-    TypeBuilder& Operation(std::string_view name)
+    TypeBuilder& Operation(const char* name, std::size_t length)
     {
         using Traits = detail::OperationTraits<Op>;
         static_assert(std::is_base_of_v<typename Traits::Owner, T>, "the operation must belong to the type");
-        detail::AddOperation(m_Type, name.data(), name.size(), Traits::kKind, Traits::ObjectType(),
-                             &Traits::Invoke);
+        detail::AddOperation(m_Type, name, length, Traits::kKind, Traits::ObjectType(), &Traits::Invoke);
         return *this;
     }
 
@@ -320,25 +321,48 @@ class TypeRegistry
 public:
     static TypeRegistry& Get();
 
+    // Each kind of type is added under a name given as a string or as a string literal; the
+    // literal's length is known where it is written, so that code compiled for size does not
+    // measure it at run time.
     template <class T>
     TypeBuilder<T> Component(std::string_view name)
     {
-        return Add<T>(name, TypeKind::Component);
+        return Add<T>(name.data(), name.size(), TypeKind::Component);
+    }
+    template <class T, std::size_t N>
+    TypeBuilder<T> Component(const char (&literal)[N])
+    {
+        return Add<T>(literal, N - 1, TypeKind::Component);
     }
     template <class T>
     TypeBuilder<T> Asset(std::string_view name)
     {
-        return Add<T>(name, TypeKind::Asset);
+        return Add<T>(name.data(), name.size(), TypeKind::Asset);
+    }
+    template <class T, std::size_t N>
+    TypeBuilder<T> Asset(const char (&literal)[N])
+    {
+        return Add<T>(literal, N - 1, TypeKind::Asset);
     }
     template <class T>
     TypeBuilder<T> Record(std::string_view name)
     {
-        return Add<T>(name, TypeKind::Record);
+        return Add<T>(name.data(), name.size(), TypeKind::Record);
+    }
+    template <class T, std::size_t N>
+    TypeBuilder<T> Record(const char (&literal)[N])
+    {
+        return Add<T>(literal, N - 1, TypeKind::Record);
     }
     template <class T>
     TypeBuilder<T> SceneObjectType(std::string_view name)
     {
-        return Add<T>(name, TypeKind::SceneObject);
+        return Add<T>(name.data(), name.size(), TypeKind::SceneObject);
+    }
+    template <class T, std::size_t N>
+    TypeBuilder<T> SceneObjectType(const char (&literal)[N])
+    {
+        return Add<T>(literal, N - 1, TypeKind::SceneObject);
     }
     // An enumeration; `members` is the stringised list of `values` ("Paused, Resumed"). Use
     // REFLECT_ENUM, which writes each member once.
@@ -380,7 +404,7 @@ private:
                        const void* values, std::size_t count, IntegerLayout layout, bool flags);
 
     template <class T>
-    TypeBuilder<T> Add(std::string_view name, TypeKind kind)
+    TypeBuilder<T> Add(const char* name, std::size_t length, TypeKind kind)
     {
         std::unique_ptr<Object> (*create)() = nullptr;
         if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
@@ -388,7 +412,7 @@ private:
         {
             create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         }
-        return TypeBuilder<T>(AddType(name.data(), name.size(), kind, typeid(T), create));
+        return TypeBuilder<T>(AddType(name, length, kind, typeid(T), create));
     }
     // Null when `cppType` was registered before; throws std::logic_error for a name taken by
     // another type.
@@ -414,22 +438,26 @@ TypeBuilder<T>& TypeBuilder<T>::Base()
 
 // Describes the field `member` of the builder's type under its own name.
 #define REFLECT_FIELD(builder, member)                                                                       \
-    (builder).template Field<&std::remove_reference_t<decltype(builder)>::Type::member>(#member)
+    (builder).template Field<&std::remove_reference_t<decltype(builder)>::Type::member>(#member,             \
+                                                                                        sizeof(#member) - 1)
 
 // Marks the public field `member` as one that files never hold.
 #define REFLECT_NOT_AUTHORED(builder, member)                                                                \
-    (builder).template NotAuthored<&std::remove_reference_t<decltype(builder)>::Type::member>(#member)
+    (builder).template NotAuthored<&std::remove_reference_t<decltype(builder)>::Type::member>(               \
+        #member, sizeof(#member) - 1)
 
 // Describes the operation `operation` of the builder's type under its own name.
 #define REFLECT_OPERATION(builder, operation)                                                                \
-    (builder).template Operation<&std::remove_reference_t<decltype(builder)>::Type::operation>(#operation)
+    (builder).template Operation<&std::remove_reference_t<decltype(builder)>::Type::operation>(              \
+        #operation, sizeof(#operation) - 1)
 
 // Describes one overload of `operation`, picked by its signature: void(float), void() const.
 #define REFLECT_OVERLOAD(builder, operation, ...)                                                            \
     (builder)                                                                                                \
         .template Operation<static_cast<::Platform::detail::MemberFunction<                                  \
             std::remove_reference_t<decltype(builder)>::Type, __VA_ARGS__>>(                                 \
-            &std::remove_reference_t<decltype(builder)>::Type::operation)>(#operation)
+            &std::remove_reference_t<decltype(builder)>::Type::operation)>(#operation,                       \
+                                                                           sizeof(#operation) - 1)
 
 // Describes the enumeration `E` as `name` with the listed members, each written once.
 #define REFLECT_ENUM(registry, name, E, ...)                                                                 \
