@@ -228,13 +228,24 @@ try {
   });
 
   await check('the launch count and the settings survive a reload (the save file is in IndexedDB)', async () => {
-    const readCount = () => page.evaluate(() => {
-      const save = JSON.parse(Module.FS.readFile('/persistent/save.dat', { encoding: 'utf8' }));
-      return save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value;
-    });
+    // The save file as the browser has stored it, once the program's writes are stored.
+    const readCount = async () => {
+      await page.waitForFunction(() => Module.trussStorage && !Module.trussStorage.running &&
+        Module.trussStorage.done > 0);
+      return page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/persistent');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/persistent/save.dat');
+          get.onerror = () => reject(get.error);
+          get.onsuccess = () => {
+            const save = JSON.parse(new TextDecoder().decode(get.result.contents));
+            resolve(save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value);
+          };
+        };
+      }));
+    };
     const first = await readCount();
-    // Written back to IndexedDB after the change.
-    await page.waitForFunction(() => Module.trussSync && !Module.trussSync.running && Module.trussSync.done > 0);
     await page.reload();
     await page.waitForFunction(() => window.truss && window.truss.state === 'ready', null, { timeout: 60000 });
     assert.equal(await readCount(), first + 1);
