@@ -5,11 +5,11 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 
-#include "platform/core/Log.h"
 #include "platform/io/FilesDetail.h"
 
 // clang-format off
@@ -61,23 +61,39 @@ void Mount(MemoryFileTree& tree)
     {
         try
         {
-            tree.AddPackage(std::move(content));
+            tree.AddPackage(content);
         }
         catch (const std::exception& e)
         {
             throw std::runtime_error(std::string("the content package app.data: ") + e.what());
         }
     }
-    if (MemoryFileTree::Bytes saved = TakePackage(1); saved.owner)
+    // The saved files one by one: one the tree cannot take is left out (and stays in the
+    // browser's storage as it is), the others are read.
+    const MemoryFileTree::Bytes saved = TakePackage(1);
+    if (!saved.owner)
+    {
+        return;
+    }
+    std::vector<std::pair<std::string, MemoryFileTree::Bytes>> files;
+    try
+    {
+        files = MemoryFileTree::ReadPackage(saved);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "the saved files could not be read: %s\n", e.what()); // to the console
+        return;
+    }
+    for (auto& [path, bytes] : files)
     {
         try
         {
-            tree.AddPackage(std::move(saved));
+            tree.Add(path, std::move(bytes));
         }
-        catch (const std::exception& e)
+        catch (const FileError& e)
         {
-            // The lesson runs without them; they stay in the browser's storage as they are.
-            Log::Warning(std::string("the saved files could not be read: ") + e.what());
+            std::fprintf(stderr, "a saved file is left out: %s\n", e.what());
         }
     }
 }

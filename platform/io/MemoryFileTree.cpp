@@ -232,7 +232,7 @@ void MemoryFileTree::Delete(const std::string& path)
     }
 }
 
-std::vector<std::string> MemoryFileTree::AddPackage(Bytes package)
+std::vector<std::pair<std::string, MemoryFileTree::Bytes>> MemoryFileTree::ReadPackage(const Bytes& package)
 {
     const std::string_view bytes = package.view;
     if (bytes.size() < kMagicSize + 4 || bytes.substr(0, kMagicSize) != kPackageMagic)
@@ -242,54 +242,53 @@ std::vector<std::string> MemoryFileTree::AddPackage(Bytes package)
     }
     const std::uint32_t count = U32(bytes, kMagicSize);
     std::size_t at = kMagicSize + 4;
-    struct Entry
-    {
-        std::string path;
-        std::uint32_t size;
-    };
-    std::vector<Entry> entries;
+    std::vector<std::pair<std::string, std::uint32_t>> index;
     std::uint64_t total = 0;
-    const auto ends = [&](std::uint32_t file)
-    {
-        return std::runtime_error("the package's index ends inside the entry of file " +
-                                  std::to_string(file + 1));
-    };
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        if (bytes.size() - at < 4)
+        const std::uint64_t length = bytes.size() - at < 4 ? 0 : U32(bytes, at);
+        if (bytes.size() - at < length + 8)
         {
-            throw ends(i);
+            throw std::runtime_error("the package's index ends inside the entry of file " +
+                                     std::to_string(i + 1));
         }
-        const std::uint32_t length = U32(bytes, at);
-        at += 4;
-        if (bytes.size() - at < std::uint64_t{length} + 4)
-        {
-            throw ends(i);
-        }
-        entries.push_back({std::string(bytes.substr(at, length)), U32(bytes, at + length)});
-        at += length + 4;
-        total += entries.back().size;
+        const std::size_t name = at + 4;
+        at = name + static_cast<std::size_t>(length) + 4;
+        index.emplace_back(std::string(bytes.substr(name, static_cast<std::size_t>(length))),
+                           U32(bytes, at - 4));
+        total += index.back().second;
     }
     if (total != bytes.size() - at)
     {
         throw std::runtime_error("the package's index lists " + std::to_string(total) +
                                  " bytes of files, but " + std::to_string(bytes.size() - at) + " follow it");
     }
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (auto& [path, size] : index)
+    {
+        files.emplace_back(std::move(path), Bytes{package.owner, bytes.substr(at, size)});
+        at += size;
+    }
+    return files;
+}
+
+std::vector<std::string> MemoryFileTree::AddPackage(const Bytes& package)
+{
     // Into a copy first, so that a bad entry leaves the tree as it was.
     MemoryFileTree next = *this;
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    for (auto& [path, bytes] : ReadPackage(package))
     {
         try
         {
-            next.Add(entries[i].path, Bytes{package.owner, bytes.substr(at, entries[i].size)});
+            next.Add(path, std::move(bytes));
         }
         catch (const FileError& e)
         {
-            throw std::runtime_error("the package's file " + std::to_string(i + 1) + ": " + e.what());
+            throw std::runtime_error("the package's file " + std::to_string(paths.size() + 1) + ": " +
+                                     e.what());
         }
-        at += entries[i].size;
-        paths.push_back(std::move(entries[i].path));
+        paths.push_back(std::move(path));
     }
     m_Nodes = std::move(next.m_Nodes);
     return paths;

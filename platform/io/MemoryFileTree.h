@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/io/Files.h"
@@ -58,9 +59,12 @@ public:
     // Deletes the file; a missing one is not an error. Throws FileError ("delete") for a folder.
     void Delete(const std::string& path);
 
-    // The files of a content package, as views into it; the paths it holds. Throws
-    // std::runtime_error saying what is wrong with the package (nothing is added then).
-    std::vector<std::string> AddPackage(Bytes package);
+    // The files of a package (path and bytes, as views into it). Throws std::runtime_error
+    // saying what is wrong with its layout.
+    static std::vector<std::pair<std::string, Bytes>> ReadPackage(const Bytes& package);
+    // Adds the files of a package; returns the paths it holds. Throws std::runtime_error saying
+    // what is wrong with the package or which file cannot be added (nothing is added then).
+    std::vector<std::string> AddPackage(const Bytes& package);
 
 private:
     struct Node
