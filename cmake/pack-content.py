@@ -15,10 +15,10 @@ def main():
     if len(sys.argv) < 3:
         sys.exit("usage: pack-content.py OUTPUT SOURCE@/PATH...")
     files = {}
-    for spec in sys.argv[2:]:
-        source, sep, target = spec.rpartition("@")
+    for argument in sys.argv[2:]:
+        source, sep, target = argument.rpartition("@")
         if not sep or not target.startswith("/"):
-            sys.exit(f"pack-content.py: \"{spec}\" is not SOURCE@/PATH")
+            sys.exit(f"pack-content.py: \"{argument}\" is not SOURCE@/PATH")
         if os.path.isdir(source):
             for folder, _, names in os.walk(source):
                 for name in names:

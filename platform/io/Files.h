@@ -102,8 +102,8 @@ public:
     // Creates or truncates the file and writes the text (the folder must exist). Throws when the
     // file cannot be written.
     static void WriteAllText(const std::string& path, std::string_view text);
-    // How many files WriteAllTextAtomic has replaced since the program started. A front end whose
-    // storage must be flushed explicitly (the browser's) watches it.
+    // How many files WriteAllTextAtomic has replaced since the program started. (The browser's
+    // front end stores the persistent folder's changed files: WebFiles::HasUnsavedChanges.)
     static unsigned long GetWriteCount();
     // Deletes the file; a missing file is not an error. Throws when it exists and cannot be deleted.
     static void Delete(const std::string& path);
