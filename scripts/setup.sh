@@ -59,8 +59,7 @@ fi
 # Sources of the C libraries the browser build compiles with emcc (emscripten's ports cannot
 # be fetched). Only the main suite has a reachable source pool.
 web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
-if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/libzip-*/lib/zip.h" >/dev/null ||
-  ! compgen -G "$web_cache/src/re2-*/re2/re2.h" >/dev/null; then
+if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/re2-*/re2/re2.h" >/dev/null; then
   src_list=/etc/apt/sources.list.d/truss-trainer-sources.sources
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
     echo "setup: adding Debian's source packages (bookworm main) to apt" >&2
@@ -68,11 +67,11 @@ if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_
       'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${as_root[@]}" tee "$src_list" >/dev/null
     "${as_root[@]}" apt-get update -qq
   fi
-  echo "setup: fetching the zlib, libzip and re2 sources into $web_cache/src" >&2
+  echo "setup: fetching the zlib and re2 sources into $web_cache/src" >&2
   rm -rf "$web_cache/src.part"
   mkdir -p "$web_cache/src.part"
-  (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm libzip/bookworm re2/bookworm >/dev/null 2>&1) || {
-    echo "setup: apt-get source zlib/bookworm libzip/bookworm re2/bookworm failed" >&2
+  (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm re2/bookworm >/dev/null 2>&1) || {
+    echo "setup: apt-get source zlib/bookworm re2/bookworm failed" >&2
     exit 1
   }
   rm -rf "$web_cache/src"

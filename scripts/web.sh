@@ -4,8 +4,8 @@
 # page into build/web-bench/. Installs what it needs first. TRUSS_BUILD_DIR names another
 # build folder than build/.
 #
-# zlib and libzip (the content bundles are zip archives) and re2 (the JSON helpers' regular
-# expressions) are compiled with emcc from Debian's source packages, which
+# zlib (the content bundles are zip archives) and re2 (the JSON helpers' regular expressions)
+# are compiled with emcc from Debian's source packages, which
 # `scripts/setup.sh --web` fetches into a cache folder; the compiled libraries are kept there
 # too, so only the first build pays for them.
 set -euo pipefail
@@ -21,33 +21,21 @@ emulator="$(command -v node);--no-experimental-fetch"
 
 web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
 zlib_src=$(compgen -G "$web_cache/src/zlib-*/zlib.h" | head -1 | xargs dirname)
-libzip_src=$(compgen -G "$web_cache/src/libzip-*/lib/zip.h" | head -1 | xargs dirname | xargs dirname)
 re2_src=$(compgen -G "$web_cache/src/re2-*/re2/re2.h" | head -1 | xargs dirname | xargs dirname)
-prefix="$web_cache/wasm-$(basename "$zlib_src")-$(basename "$libzip_src")"
+# zlib is built for raw deflate only (the bundles' zip entries): no gzip wrapper, and the CRC-32
+# tables made at the first use instead of 8 KB of tables in the download. The folder's name says
+# so, so that a cache of an older build is not taken.
+zlib_flags="-O3 -DNO_GZIP -DDYNAMIC_CRC_TABLE"
+prefix="$web_cache/wasm-$(basename "$zlib_src")-nogzip-dyncrc"
 
 if [ ! -f "$prefix/lib/libz.a" ]; then
   echo "web: compiling $(basename "$zlib_src") for WebAssembly"
   work=$(mktemp -d)
   cp -r "$zlib_src" "$work/zlib"
-  (cd "$work/zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
+  (cd "$work/zlib" && CFLAGS="$zlib_flags" emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
     emmake make -j4 libz.a >/dev/null && emmake make install >/dev/null)
   rm -rf "$work"
 fi
-if [ ! -f "$prefix/lib/libzip.a" ]; then
-  echo "web: compiling $(basename "$libzip_src") for WebAssembly"
-  work=$(mktemp -d)
-  cmake -S "$libzip_src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF \
-    -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
-    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
-    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
-  cmake --build "$work" -j4 >/dev/null
-  cmake --install "$work" >/dev/null
-  rm -rf "$work"
-fi
-
 if [ ! -f "$prefix/lib/libre2.a" ]; then
   echo "web: compiling $(basename "$re2_src") for WebAssembly"
   work=$(mktemp -d)

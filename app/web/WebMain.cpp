@@ -332,7 +332,7 @@ private:
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnWindowResize);
         FitView();
         m_Renderer->MakeActive();
-        // Web Audio through emscripten's OpenAL; the page starts it on the first touch or click.
+        // The page's Web Audio context (app/web/audio.js); the first touch, click or key resumes it.
         m_Sound = Platform::AudioDevice::TryOpen({TRUSS_CONTENT_DIR, {}});
     }
 

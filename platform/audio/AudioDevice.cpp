@@ -1,8 +1,5 @@
 #include "platform/audio/AudioDevice.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -13,48 +10,10 @@
 
 namespace Platform
 {
-namespace
-{
-
-ALCdevice* AsDevice(void* device)
-{
-    return static_cast<ALCdevice*>(device);
-}
-ALCcontext* AsContext(void* context)
-{
-    return static_cast<ALCcontext*>(context);
-}
-
-} // namespace
 
 AudioDevice::AudioDevice(AudioDeviceSettings settings) : m_Settings(std::move(settings))
 {
-    const char* name = m_Settings.m_DeviceName.empty() ? nullptr : m_Settings.m_DeviceName.c_str();
-    ALCdevice* device = alcOpenDevice(name);
-    if (!device)
-    {
-        throw std::runtime_error("no sound output could be opened (device \"" +
-                                 (name ? m_Settings.m_DeviceName : std::string("default")) + "\")");
-    }
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context || alcMakeContextCurrent(context) != ALC_TRUE)
-    {
-        if (context)
-        {
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
-        throw std::runtime_error("the sound output \"" +
-                                 (name ? m_Settings.m_DeviceName : std::string("default")) +
-                                 "\" has no usable context");
-    }
-    m_Device = device;
-    m_Context = context;
-    if (const ALCchar* specifier = alcGetString(device, ALC_DEVICE_SPECIFIER))
-    {
-        m_DeviceName = specifier;
-    }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    OpenOutput(m_Settings.m_DeviceName.empty() ? nullptr : m_Settings.m_DeviceName.c_str());
     if (s_Active)
     {
         Log::Warning("<Audio> a second sound output was opened; the newest one plays");
@@ -81,21 +40,7 @@ std::unique_ptr<AudioDevice> AudioDevice::TryOpen(AudioDeviceSettings settings, 
 
 AudioDevice::~AudioDevice()
 {
-    alcMakeContextCurrent(AsContext(m_Context));
-    for (const std::uint32_t voice : m_Voices)
-    {
-        const ALuint name = voice;
-        alSourceStop(name);
-        alDeleteSources(1, &name);
-    }
-    for (const auto& [clip, buffer] : m_Buffers)
-    {
-        const ALuint name = buffer;
-        alDeleteBuffers(1, &name);
-    }
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(AsContext(m_Context));
-    alcCloseDevice(AsDevice(m_Device));
+    CloseOutput();
     if (s_Active == this)
     {
         s_Active = nullptr;
@@ -105,10 +50,8 @@ AudioDevice::~AudioDevice()
 
 std::uint32_t AudioDevice::AcquireVoice()
 {
-    alGetError();
-    ALuint name = 0;
-    alGenSources(1, &name);
-    if (alGetError() != AL_NO_ERROR || name == 0)
+    const std::uint32_t voice = NewVoice();
+    if (voice == 0)
     {
         if (!m_OutOfVoicesLogged)
         {
@@ -117,8 +60,8 @@ std::uint32_t AudioDevice::AcquireVoice()
         }
         return 0;
     }
-    m_Voices.push_back(name);
-    return name;
+    m_Voices.push_back(voice);
+    return voice;
 }
 
 void AudioDevice::ReleaseVoice(std::uint32_t voice)
@@ -130,9 +73,7 @@ void AudioDevice::ReleaseVoice(std::uint32_t voice)
     }
     *it = m_Voices.back();
     m_Voices.pop_back();
-    const ALuint name = voice;
-    alSourceStop(name);
-    alDeleteSources(1, &name);
+    DeleteVoice(voice);
 }
 
 std::uint32_t AudioDevice::GetBuffer(AudioClip& clip)
@@ -161,17 +102,12 @@ std::uint32_t AudioDevice::GetBuffer(AudioClip& clip)
         {
             throw std::runtime_error("audio clip \"" + clip.GetName() + "\" holds no samples");
         }
-        alGetError();
-        ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, data->m_Channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                     data->m_Samples.data(),
-                     static_cast<ALsizei>(data->m_Samples.size() * sizeof(std::int16_t)), data->m_SampleRate);
-        if (const ALenum error = alGetError(); error != AL_NO_ERROR)
+        std::string error;
+        const std::uint32_t buffer = UploadBuffer(*data, error);
+        if (buffer == 0)
         {
-            alDeleteBuffers(1, &buffer);
-            throw std::runtime_error("audio clip \"" + clip.GetName() +
-                                     "\" could not be uploaded (OpenAL error " + std::to_string(error) + ")");
+            throw std::runtime_error("audio clip \"" + clip.GetName() + "\" could not be uploaded (" + error +
+                                     ")");
         }
         m_Buffers.emplace(id, buffer);
         return buffer;
@@ -194,15 +130,12 @@ void AudioDevice::SetListener(const Vec3& position, const Vec3& forward, const V
     }
     std::copy(std::begin(pose), std::end(pose), std::begin(m_Listener));
     m_ListenerSet = true;
-    // OpenAL's space is right-handed with -Z forward: mirror Z.
-    alListener3f(AL_POSITION, position.x, position.y, -position.z);
-    const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
-    alListenerfv(AL_ORIENTATION, orientation);
+    SendListener(pose);
 }
 
 void AudioDevice::SetMasterVolume(float volume)
 {
-    alListenerf(AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    SendMasterVolume(std::clamp(volume, 0.0f, 1.0f));
 }
 
 } // namespace Platform

@@ -1,7 +1,8 @@
 #pragma once
-// The sound output: an OpenAL device and its context. Natively it is OpenAL Soft, which picks
-// its backend from its configuration (ALSOFT_CONF, ALSOFT_DRIVERS): the tests choose the
-// wave-file writer or the null output; in the browser it is emscripten's OpenAL on Web Audio.
+// The sound output. Natively it is an OpenAL Soft device and its context (AudioDevice.cpp),
+// which picks its backend from its configuration (ALSOFT_CONF, ALSOFT_DRIVERS): the tests choose
+// the wave-file writer or the null output. In the browser it is the page's Web Audio context
+// (AudioDeviceWeb.cpp and app/web/audio.js): a buffer per clip and a node chain per voice.
 //
 // At most one device is active; AudioSources play through it and are silent (their clocks
 // still run) while there is none. A device hands out voices (OpenAL sources) and keeps one
@@ -21,6 +22,7 @@ namespace Platform
 {
 
 class AudioClip;
+struct AudioData;
 
 struct AudioDeviceSettings
 {
@@ -67,9 +69,45 @@ public:
     // Voices handed out and not yet released.
     std::size_t GetVoiceCount() const { return m_Voices.size(); }
 
+    // What a voice of the active device plays and how (its source sends only what changed).
+    // `voice` is one that AcquireVoice handed out; the coordinates are the scene's.
+    //
+    // SetVoiceClip stops the voice and gives it `buffer` (0: none); PlayVoice plays the buffer
+    // from its start; PauseVoice holds a playing voice where it is, and ResumeVoice plays a held
+    // one on from there (a voice that is not held stays as it is).
+    static void SetVoiceClip(std::uint32_t voice, std::uint32_t buffer);
+    static void PlayVoice(std::uint32_t voice);
+    static void StopVoice(std::uint32_t voice);
+    static void PauseVoice(std::uint32_t voice);
+    static void ResumeVoice(std::uint32_t voice);
+    static void SetVoiceGain(std::uint32_t voice, float gain);
+    static void SetVoicePitch(std::uint32_t voice, float pitch);
+    static void SetVoiceLoop(std::uint32_t voice, bool loop);
+    // Spatial: at `position`, full level up to `minDistance`, then inverse distance up to
+    // `maxDistance`. Otherwise heard at the listener at full level.
+    static void SetVoicePlacement(std::uint32_t voice, bool spatial, const Vec3& position, float minDistance,
+                                  float maxDistance);
+
 private:
+    // The output's own part: AudioDeviceOpenAl.cpp natively, AudioDeviceWeb.cpp in the browser.
+    // OpenOutput throws std::runtime_error naming the device; CloseOutput releases the voices
+    // and buffers too. NewVoice gives 0 when the output has no voice left; UploadBuffer gives 0
+    // and the reason in `error` when the output refuses the data.
+    void OpenOutput(const char* name);
+    void CloseOutput();
+    std::uint32_t NewVoice();
+    void DeleteVoice(std::uint32_t voice);
+    std::uint32_t UploadBuffer(const AudioData& data, std::string& error);
+    // Position, forward and up in the scene's space.
+    void SendListener(const float pose[9]);
+    void SendMasterVolume(float volume);
+
+#ifdef __EMSCRIPTEN__
+    int m_Context = 0; // the page's audio context, as app/web/audio.js numbers them
+#else
     void* m_Device = nullptr;  // ALCdevice
     void* m_Context = nullptr; // ALCcontext
+#endif
     AudioDeviceSettings m_Settings;
     std::string m_DeviceName;
     std::vector<std::uint32_t> m_Voices;

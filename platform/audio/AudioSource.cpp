@@ -1,7 +1,5 @@
 #include "platform/audio/AudioSource.h"
 
-#include <AL/al.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -96,30 +94,32 @@ bool AudioSource::AcquireVoice()
 
 void AudioSource::SyncVoice(bool force)
 {
-    const ALuint voice = m_Voice;
+    const std::uint32_t voice = m_Voice;
     const float gain = GetEffectiveVolume();
     if (force || gain != m_SentGain)
     {
-        alSourcef(voice, AL_GAIN, gain);
+        AudioDevice::SetVoiceGain(voice, gain);
         m_SentGain = gain;
     }
     const float pitch = std::min(std::fabs(m_Pitch), kMaxDevicePitch);
     if (force || pitch != m_SentPitch)
     {
-        alSourcef(voice, AL_PITCH, pitch);
+        AudioDevice::SetVoicePitch(voice, pitch);
         m_SentPitch = pitch;
     }
     const Vec3 position = m_Spatial ? GetObject().GetPosition() : Vec3(0.0f);
     if (force || m_Spatial != m_SentSpatial || position != m_SentPosition)
     {
-        alSourcei(voice, AL_SOURCE_RELATIVE, m_Spatial ? AL_FALSE : AL_TRUE);
-        alSource3f(voice, AL_POSITION, position.x, position.y, -position.z);
-        alSourcef(voice, AL_REFERENCE_DISTANCE, std::max(m_MinDistance, 0.0f));
-        alSourcef(voice, AL_MAX_DISTANCE, std::max(m_MaxDistance, m_MinDistance));
+        AudioDevice::SetVoicePlacement(voice, m_Spatial, position, std::max(m_MinDistance, 0.0f),
+                                       std::max(m_MaxDistance, m_MinDistance));
         m_SentSpatial = m_Spatial;
         m_SentPosition = position;
     }
-    alSourcei(voice, AL_LOOPING, m_Loop ? AL_TRUE : AL_FALSE);
+    if (force || m_Loop != m_SentLoop)
+    {
+        AudioDevice::SetVoiceLoop(voice, m_Loop);
+        m_SentLoop = m_Loop;
+    }
 }
 
 void AudioSource::Play()
@@ -132,14 +132,12 @@ void AudioSource::Play()
     {
         return;
     }
-    const ALuint voice = m_Voice;
-    alSourceStop(voice);
-    const ALuint buffer = AudioDevice::GetActive()->GetBuffer(*clip);
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    const std::uint32_t buffer = AudioDevice::GetActive()->GetBuffer(*clip);
+    AudioDevice::SetVoiceClip(m_Voice, buffer);
     if (buffer != 0)
     {
         SyncVoice(true);
-        alSourcePlay(voice);
+        AudioDevice::PlayVoice(m_Voice);
     }
 }
 
@@ -150,7 +148,7 @@ void AudioSource::Stop()
     m_Time = 0.0f;
     if (m_Voice != 0 && m_VoiceGeneration == AudioDevice::GetGeneration())
     {
-        alSourceStop(m_Voice);
+        AudioDevice::StopVoice(m_Voice);
     }
 }
 
@@ -163,7 +161,7 @@ void AudioSource::Pause()
     m_Paused = true;
     if (m_Voice != 0 && m_VoiceGeneration == AudioDevice::GetGeneration())
     {
-        alSourcePause(m_Voice);
+        AudioDevice::PauseVoice(m_Voice);
     }
 }
 
@@ -176,12 +174,7 @@ void AudioSource::UnPause()
     m_Paused = false;
     if (m_Voice != 0 && m_VoiceGeneration == AudioDevice::GetGeneration())
     {
-        ALint state = AL_STOPPED;
-        alGetSourcei(m_Voice, AL_SOURCE_STATE, &state);
-        if (state == AL_PAUSED)
-        {
-            alSourcePlay(m_Voice);
-        }
+        AudioDevice::ResumeVoice(m_Voice);
     }
 }
 

@@ -115,6 +115,7 @@ private:
     float m_SentPitch = -1.0f;
     Vec3 m_SentPosition{0.0f};
     bool m_SentSpatial = false;
+    bool m_SentLoop = false;
 };
 
 // The ears of the scene: the active device hears from the object of the last enabled listener

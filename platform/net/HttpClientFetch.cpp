@@ -1,16 +1,26 @@
-// The browser back end of HttpClient: emscripten's fetch. The browser runs the transfer and
-// calls back on the main thread between frames; the outcome waits in a list until the frame's
-// poll step completes the operation, so that operations complete in the same place of the
-// frame as natively. The browser follows redirects itself and has no request priority.
+// The browser back end of HttpClient: the browser's fetch(), through app/web/http.js. The
+// browser runs the transfer and calls back on the main thread between frames; the outcome waits
+// in a list until the frame's poll step completes the operation, so that operations complete in
+// the same place of the frame as natively. The browser follows redirects itself and has no
+// request priority.
 
 #ifdef __EMSCRIPTEN__
 
-#include <emscripten/fetch.h>
+#include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/net/HttpClientImpl.h"
+
+extern "C"
+{
+    // app/web/http.js: starts the request of `transfer` (a FetchTransfer, the script's number
+    // for the request); its outcome comes back through truss_http_reply and truss_http_done
+    // below, each called once.
+    void truss_http_send(void* transfer, int post, const char* url, const char* contentType, const char* body,
+                         int bodyLength, int timeoutMs);
+}
 
 namespace Platform
 {
@@ -24,62 +34,82 @@ struct HttpClient::Impl::State
 namespace
 {
 
-// Lives from the start of a fetch to its callback.
+// Lives from the start of a request to its outcome.
 struct FetchTransfer
 {
     std::shared_ptr<HttpClient::Impl::State> state;
     HttpHandle operation;
     HttpRequest request;
     std::string contentType;
+    std::string reply; // the message (the status text, or why there was no reply), then the reply
+    std::size_t messageLength = 0;
+    bool tooLarge = false;
 };
 
-void Finished(emscripten_fetch_t* fetch, bool success)
+HttpFinished Outcome(FetchTransfer& transfer, int status)
 {
-    std::unique_ptr<FetchTransfer> transfer(static_cast<FetchTransfer*>(fetch->userData));
-    if (!transfer->state->stopped)
+    HttpFinished out;
+    out.operation = std::move(transfer.operation);
+    out.code = status;
+    const std::string message = transfer.reply.substr(0, transfer.messageLength);
+    if (transfer.tooLarge)
     {
-        HttpFinished out;
-        out.operation = std::move(transfer->operation);
-        out.code = fetch->status;
-        if (fetch->data && fetch->numBytes > 0)
-        {
-            out.text.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-        }
-        if (fetch->status == 0)
-        {
-            out.result = HttpResult::ConnectionError;
-            out.error =
-                fetch->statusText[0] ? std::string(fetch->statusText) : std::string("the request failed");
-        }
-        else if (fetch->status >= 400)
-        {
-            out.result = HttpResult::ProtocolError;
-            out.error = "HTTP " + std::to_string(fetch->status) +
-                        (fetch->statusText[0] ? " " + std::string(fetch->statusText) : std::string());
-        }
-        else
-        {
-            out.result = success ? HttpResult::Success : HttpResult::ConnectionError;
-            if (!success)
-            {
-                out.error = "the request failed";
-            }
-        }
-        transfer->state->finished.push_back(std::move(out));
+        out.error = "the reply is larger than " + std::to_string(HttpClient::kMaxReplyBytes) + " bytes";
+        return out;
     }
-    emscripten_fetch_close(fetch);
-}
-
-void OnSuccess(emscripten_fetch_t* fetch)
-{
-    Finished(fetch, true);
-}
-void OnError(emscripten_fetch_t* fetch)
-{
-    Finished(fetch, false);
+    out.text = std::move(transfer.reply);
+    out.text.erase(0, transfer.messageLength);
+    if (status == 0)
+    {
+        out.result = HttpResult::ConnectionError;
+        out.error = message.empty() ? std::string("the request failed") : message;
+    }
+    else if (status >= 400)
+    {
+        out.result = HttpResult::ProtocolError;
+        out.error = "HTTP " + std::to_string(status) + (message.empty() ? std::string() : " " + message);
+    }
+    else
+    {
+        out.result = HttpResult::Success;
+    }
+    return out;
 }
 
 } // namespace
+
+} // namespace Platform
+
+extern "C"
+{
+    // Room for the outcome of `transfer`: the message's bytes, then the reply's. Null when the
+    // reply is larger than a client keeps (the request then fails).
+    EMSCRIPTEN_KEEPALIVE char* truss_http_reply(void* transfer, int messageLength, int replyLength)
+    {
+        auto& t = *static_cast<Platform::FetchTransfer*>(transfer);
+        if (static_cast<std::size_t>(replyLength) > Platform::HttpClient::kMaxReplyBytes)
+        {
+            t.tooLarge = true;
+            return nullptr;
+        }
+        t.messageLength = static_cast<std::size_t>(messageLength);
+        t.reply.resize(t.messageLength + static_cast<std::size_t>(replyLength));
+        return t.reply.data();
+    }
+
+    // `transfer` has ended with `status` (0: no reply); the script lets go of it.
+    EMSCRIPTEN_KEEPALIVE void truss_http_done(void* transfer, int status)
+    {
+        const std::unique_ptr<Platform::FetchTransfer> t(static_cast<Platform::FetchTransfer*>(transfer));
+        if (!t->state->stopped)
+        {
+            t->state->finished.push_back(Platform::Outcome(*t, status));
+        }
+    }
+}
+
+namespace Platform
+{
 
 HttpClient::Impl::Impl() : m_State(std::make_shared<State>()) {}
 
@@ -100,35 +130,13 @@ void HttpClient::Impl::Submit(HttpHandle operation, HttpRequest request, float t
     transfer->state = m_State;
     transfer->operation = std::move(operation);
     transfer->request = std::move(request);
-    const bool post = transfer->request.method == HttpMethod::Post;
-    transfer->contentType = transfer->request.contentType.empty() ? "application/x-www-form-urlencoded"
-                                                                  : transfer->request.contentType;
-
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, post ? "POST" : "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = static_cast<unsigned long>(std::lround(timeoutSeconds * 1000.0f));
-    attr.onsuccess = &OnSuccess;
-    attr.onerror = &OnError;
-    const char* headers[] = {"Content-Type", transfer->contentType.c_str(), nullptr};
-    if (post)
-    {
-        attr.requestHeaders = headers;
-        attr.requestData = transfer->request.body.data();
-        attr.requestDataSize = transfer->request.body.size();
-    }
-    attr.userData = transfer.get();
-    const std::string url = transfer->request.url;
-    FetchTransfer* started = transfer.release(); // the callback takes it back
-    if (!emscripten_fetch(&attr, url.c_str()))
-    {
-        std::unique_ptr<FetchTransfer> back(started);
-        HttpFinished out;
-        out.operation = std::move(back->operation);
-        out.error = "the browser refused the request";
-        m_State->finished.push_back(std::move(out));
-    }
+    const HttpRequest& r = transfer->request;
+    transfer->contentType = r.contentType.empty() ? "application/x-www-form-urlencoded" : r.contentType;
+    const int timeoutMs = static_cast<int>(std::lround(std::min(timeoutSeconds, 2.0e6f) * 1000.0f));
+    // The script holds the transfer until truss_http_done.
+    FetchTransfer* started = transfer.release();
+    truss_http_send(started, r.method == HttpMethod::Post ? 1 : 0, r.url.c_str(),
+                    started->contentType.c_str(), r.body.data(), static_cast<int>(r.body.size()), timeoutMs);
 }
 
 bool HttpClient::Impl::TakeFinished(std::vector<HttpFinished>& into)
