@@ -1,7 +1,6 @@
 #include "app/ContentCheck.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -27,28 +26,26 @@ struct Record
     std::string file; // the asset file it is authored in
 };
 
-std::vector<std::string> SceneFiles(const std::filesystem::path& folder)
+std::vector<std::string> SceneFiles(const std::string& folder)
 {
     std::vector<std::string> files;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    if (!Platform::Files::IsFolder(folder))
     {
-        throw std::runtime_error(folder.string() + ": no scene folder");
+        throw std::runtime_error(folder + ": no scene folder");
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const std::string& name : Platform::Files::ListFiles(folder))
     {
-        if (entry.is_regular_file() && entry.path().filename().string().ends_with(kSceneSuffix))
+        if (name.ends_with(kSceneSuffix))
         {
-            files.push_back(entry.path().string());
+            files.push_back(Platform::Files::JoinPath(folder, name));
         }
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
 std::string SceneNameOf(const std::string& path)
 {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = Platform::Files::FileName(path);
     return name.substr(0, name.size() - std::string(kSceneSuffix).size());
 }
 
@@ -91,20 +88,18 @@ Platform::ContentBundle& CheckBundle(Platform::World& world, const std::string& 
 std::vector<std::string> ContentAssetFiles(const std::string& contentDir)
 {
     std::vector<std::string> files;
-    const std::filesystem::path folder = std::filesystem::path(contentDir) / "assets";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    const std::string folder = Platform::Files::JoinPath(contentDir, "assets");
+    if (!Platform::Files::IsFolder(folder))
     {
         return files;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const std::string& name : Platform::Files::ListFiles(folder))
     {
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
+        if (name.size() > 5 && name.ends_with(".json"))
         {
-            files.push_back(entry.path().string());
+            files.push_back(Platform::Files::JoinPath(folder, name));
         }
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -153,7 +148,7 @@ CheckedContent CheckContent(const std::string& contentDir, const std::string& st
             }
         }
         std::set<std::string> shippedScenes;
-        for (const std::string& file : SceneFiles(std::filesystem::path(contentDir) / "scenes"))
+        for (const std::string& file : SceneFiles(Platform::Files::JoinPath(contentDir, "scenes")))
         {
             auto document =
                 std::make_shared<std::optional<Platform::Json>>(Platform::SceneLoader::ReadJsonFile(file));

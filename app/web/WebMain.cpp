@@ -40,6 +40,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/TouchScreenInput.h"
 #include "platform/io/Files.h"
+#include "platform/io/FilesWeb.h"
 #include "platform/render/RenderDevice.h"
 
 namespace
@@ -62,29 +63,6 @@ EM_JS(void, JsShowState, (const char* state, const char* detail),
 EM_JS(void, JsFrameRendered, (), { Module.trussPage.onFrameRendered(); });
 // The page needs the WebGL context itself for a WebXR layer.
 EM_JS(void, JsKeepContext, (int context), { Module.trussGl = GL.getContext(context).GLctx; });
-EM_JS(void, JsSyncStorage, (), {
-    // One write-back at a time; changes made meanwhile are written by one more.
-    const sync = Module.trussSync || (Module.trussSync = {running: false, again: false, done: 0});
-    const run = function() {
-        sync.running = true;
-        FS.syncfs(false, function(error) {
-            sync.running = false;
-            if (error) {
-                console.warn('the saved data could not be stored: ' + error);
-            }
-            sync.done++;
-            if (sync.again) {
-                sync.again = false;
-                run();
-            }
-        });
-    };
-    if (sync.running) {
-        sync.again = true;
-    } else {
-        run();
-    }
-});
 EM_JS(double, JsScreenAngle, (), {
     const o = screen.orientation;
     return o ? o.angle : (window.orientation || 0);
@@ -115,7 +93,6 @@ public:
                 auto input = std::make_unique<Platform::TouchScreenInput>();
                 m_Input = input.get();
                 m_Runner.GetWorld().GetInput().SetSource(std::move(input));
-                m_SyncedWrites = Platform::Files::GetWriteCount();
                 Show("booting", "");
             });
     }
@@ -546,14 +523,13 @@ private:
         }
     }
 
-    // The persistent folder lives in memory and is copied to the browser's storage on request.
+    // The persistent folder lives in memory; what has changed in it is copied to the browser's
+    // storage.
     void SyncStorage()
     {
-        const unsigned long writes = Platform::Files::GetWriteCount();
-        if (writes != m_SyncedWrites)
+        if (Platform::WebFiles::HasUnsavedChanges())
         {
-            m_SyncedWrites = writes;
-            JsSyncStorage();
+            Platform::WebFiles::SaveChanges();
         }
     }
 
@@ -582,7 +558,6 @@ private:
     long long m_Frames = 0;
     double m_Time = 0.0;
     int m_Submissions = 0;
-    unsigned long m_SyncedWrites = 0;
     Platform::Quat m_Device = Platform::IdentityRotation();
     bool m_HaveDevice = false;
     Platform::Quat m_Viewer = Platform::IdentityRotation();
@@ -660,7 +635,7 @@ extern "C"
         g_FrontEnd->OnAnimationFrame(seconds);
     }
 
-    // The persistent storage has been read into /persistent: the start-up begins.
+    // The start-up begins (the content and the saved files are in the program's files: FilesWeb.h).
     EMSCRIPTEN_KEEPALIVE void truss_web_storage_ready()
     {
         g_FrontEnd->Start();
@@ -755,19 +730,9 @@ int main(int argc, char** argv)
     Platform::Files::SetPersistentDataPath("/persistent");
     // Lives as long as the page.
     g_FrontEnd = new WebFrontEnd(manual, stereo);
-    // The save file's folder is kept in the browser's IndexedDB; it is read in before the
-    // start-up, and written back whenever a file in it has been replaced.
-    // clang-format off
-    EM_ASM({
-        FS.mkdir('/persistent');
-        FS.mount(IDBFS, {}, '/persistent');
-        FS.syncfs(true, function(error) {
-            if (error) {
-                console.warn('the saved data could not be read: ' + error);
-            }
-            Module._truss_web_storage_ready();
-        });
-    });
-    // clang-format on
+    // The save file's folder is kept in the browser's IndexedDB: the page's storage script has
+    // read it before the program started (app/web/files.js), and it is written back whenever a
+    // file in it has changed (SyncStorage). Called through the page, which marks the moment.
+    EM_ASM(Module._truss_web_storage_ready());
     return 0;
 }

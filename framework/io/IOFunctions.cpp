@@ -1,6 +1,5 @@
 #include "framework/io/IOFunctions.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "framework/io/TypedSettings.h"
@@ -72,7 +71,7 @@ std::optional<LoadedSprite> IOFunctions::LoadSprite(const std::string& filePath,
     }
     const std::string bytes = Platform::Files::ReadAllText(filePath);
     auto texture = std::make_unique<Platform::Texture>();
-    texture->SetName(std::filesystem::path(filePath).stem().string());
+    texture->SetName(Platform::Files::Stem(filePath));
     texture->Resize(2, 2);
     texture->m_Format = format;
     texture->m_MipChain = useMipmaps;

@@ -1,11 +1,11 @@
 #include "framework/streaming/StreamingBoot.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "framework/streaming/GameSeed.h"
 #include "framework/streaming/SceneStreamingManager.h"
+#include "platform/io/Files.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace Corvane
@@ -16,20 +16,17 @@ namespace
 std::vector<std::string> AssetFiles(const std::string& folder)
 {
     std::vector<std::string> files;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    if (!Platform::Files::IsFolder(folder))
     {
         return files;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const std::string& name : Platform::Files::ListFiles(folder))
     {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() > 12 && name.ends_with(".assets.json"))
+        if (name.size() > 12 && name.ends_with(".assets.json"))
         {
-            files.push_back(entry.path().string());
+            files.push_back(Platform::Files::JoinPath(folder, name));
         }
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -47,12 +44,11 @@ void StreamingBoot::Start(Platform::World& world, const BootContent& content)
     m_EntryScene = content.entryScene;
     m_LoadingFinished = false;
     Platform::VideoPlayer::SetContentFolder(content.contentDir); // clip files are found there too
-    const std::filesystem::path root(content.contentDir);
-    for (const std::string& file : AssetFiles((root / "assets").string()))
+    for (const std::string& file : AssetFiles(Platform::Files::JoinPath(content.contentDir, "assets")))
     {
         world.Assets().LoadFile(file);
     }
-    world.Scenes().RegisterFolder((root / "scenes").string());
+    world.Scenes().RegisterFolder(Platform::Files::JoinPath(content.contentDir, "scenes"));
     world.Scenes().OnSceneLoaded().AddListener<&StreamingBoot::OnSceneLoaded>(this);
     world.Scenes().LoadScene(m_EntryScene);
 }

@@ -1,14 +1,12 @@
 #include "platform/bundle/ZipReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <zlib.h>
+
+#include "platform/io/Files.h"
 
 namespace Platform
 {
@@ -89,34 +87,19 @@ void Inflate(const std::string& packed, std::string& out)
 
 ZipReader::ZipReader(const std::string& path)
 {
-    m_File = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_File < 0)
-    {
-        Refuse(std::string("cannot open the archive: ") + std::strerror(errno));
-    }
     try
     {
-        struct stat info
-        {
-        };
-        if (::fstat(m_File, &info) != 0)
-        {
-            Refuse(std::string("cannot read the archive: ") + std::strerror(errno));
-        }
-        m_Size = static_cast<std::uint64_t>(info.st_size);
-        ReadDirectory();
+        m_File = std::make_unique<FileReader>(path);
     }
-    catch (...)
+    catch (const FileError& e)
     {
-        ::close(m_File);
-        throw;
+        Refuse("cannot open the archive: " + e.Reason());
     }
+    m_Size = m_File->Size();
+    ReadDirectory();
 }
 
-ZipReader::~ZipReader()
-{
-    ::close(m_File);
-}
+ZipReader::~ZipReader() = default;
 
 void ZipReader::ReadAt(std::uint64_t offset, void* into, std::size_t size) const
 {
@@ -124,25 +107,18 @@ void ZipReader::ReadAt(std::uint64_t offset, void* into, std::size_t size) const
     {
         Refuse("the archive ends before byte " + std::to_string(offset + size));
     }
-    auto* out = static_cast<char*>(into);
-    while (size > 0)
+    std::size_t got = 0;
+    try
     {
-        const ssize_t got = ::pread(m_File, out, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (got < 0)
-        {
-            Refuse(std::string("cannot read the archive: ") + std::strerror(errno));
-        }
-        if (got == 0)
-        {
-            Refuse("the archive ends before byte " + std::to_string(offset + size));
-        }
-        out += got;
-        offset += static_cast<std::uint64_t>(got);
-        size -= static_cast<std::size_t>(got);
+        got = m_File->ReadAt(offset, into, size);
+    }
+    catch (const FileError& e)
+    {
+        Refuse("cannot read the archive: " + e.Reason());
+    }
+    if (got < size)
+    {
+        Refuse("the archive ends before byte " + std::to_string(offset + size));
     }
 }
 

@@ -9,11 +9,14 @@
 // wrong; the caller adds the archive's name.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Platform
 {
+
+class FileReader;
 
 class ZipReader
 {
@@ -54,7 +57,7 @@ private:
     void ReadAt(std::uint64_t offset, void* into, std::size_t size) const;
     void ReadDirectory();
 
-    int m_File = -1;
+    std::unique_ptr<FileReader> m_File;
     std::uint64_t m_Size = 0;
     std::uint64_t m_DirectoryOffset = 0; // entries' data lies before it
     std::vector<Entry> m_Entries;

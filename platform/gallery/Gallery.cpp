@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -91,12 +90,12 @@ std::string Gallery::GetPicturesFolder()
         return xdg;
     }
     const char* home = std::getenv("HOME");
-    return (std::filesystem::path(home && *home ? home : ".") / "Pictures").string();
+    return Files::JoinPath(home && *home ? home : ".", "Pictures");
 }
 
 std::string Gallery::GetAlbumFolder(const std::string& album)
 {
-    return (std::filesystem::path(GetPicturesFolder()) / album).string();
+    return Files::JoinPath(GetPicturesFolder(), album);
 }
 
 void Gallery::SetPicturesFolder(std::string folder)
@@ -109,24 +108,25 @@ void Gallery::SaveImage(const std::vector<std::uint8_t>& bytes, const std::strin
 {
     CheckPlainName(album, "album");
     CheckPlainName(fileName, "file name");
-    const std::filesystem::path folder = GetAlbumFolder(album);
-    const std::filesystem::path target = folder / fileName;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
+    const std::string folder = GetAlbumFolder(album);
+    const std::string target = Files::JoinPath(folder, fileName);
+    try
     {
-        throw std::runtime_error("gallery: cannot make the album folder " + folder.string() + ": " +
-                                 ec.message());
+        Files::CreateFolder(folder);
+    }
+    catch (const FileError& e)
+    {
+        throw std::runtime_error("gallery: cannot make the album folder " + folder + ": " + e.Reason());
     }
     // Written beside the target and renamed over it, so that a picture is never half there.
     try
     {
         Files::WriteAllTextAtomic(
-            target.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     catch (const std::runtime_error& e)
     {
-        throw std::runtime_error("gallery: cannot write " + target.string() + ": " + e.what());
+        throw std::runtime_error("gallery: cannot write " + target + ": " + e.what());
     }
 #ifdef __EMSCRIPTEN__
     JsOfferFile(fileName.c_str(), bytes.data(), bytes.size());

@@ -1,5 +1,5 @@
 #pragma once
-// The application's folders and whole-file access.
+// The application's folders and file access.
 //
 // The persistent data folder is where the application keeps what must survive a restart (the
 // save file). By default it is the user's data folder for this application:
@@ -8,13 +8,57 @@
 // default it is "StreamingAssets" in the folder of the running executable. Both can be set by
 // the front end (command line) or by tests.
 //
-// File errors are exceptions (std::runtime_error) whose message names the path and the reason.
+// The native build works on the disk. The browser build keeps its files in memory (a
+// MemoryFileTree, filled at start from the content package and the browser's saved data; see
+// FilesWeb.h): the same calls, the same messages.
+//
+// File errors are exceptions (Platform::FileError, a std::runtime_error) whose message names the
+// path and the reason.
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform
 {
+
+// A file operation that failed: what() is "cannot <what> \"<path>\": <reason>"; Reason() is the
+// reason alone (the system's text, such as "No such file or directory").
+class FileError : public std::runtime_error
+{
+public:
+    FileError(const std::string& what, const std::string& path, std::string reason);
+    const std::string& Reason() const { return m_Reason; }
+
+private:
+    std::string m_Reason;
+};
+
+// A file opened for reading parts of it (an archive's entries), without reading it whole.
+class FileReader
+{
+public:
+    // Throws FileError ("open") when the file cannot be opened.
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    std::uint64_t Size() const { return m_Size; }
+    // Copies up to `size` bytes from `offset` into `into` and returns how many there were (fewer
+    // only at the end of the file). Throws FileError ("read") when the file cannot be read.
+    std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t size) const;
+
+private:
+    struct Source;
+    std::string m_Path;
+    std::unique_ptr<Source> m_Source;
+    std::uint64_t m_Size = 0;
+};
 
 class Files
 {
@@ -28,9 +72,25 @@ public:
     // `folder` and `name` joined with one "/" (none added when `folder` already ends in one;
     // `name` alone when it is absolute or `folder` is empty).
     static std::string JoinPath(const std::string& folder, const std::string& name);
+    // The last part of the path ("b.scene.json" of "a/b.scene.json"; "" when it ends in "/").
+    static std::string FileName(const std::string& path);
+    // The file name without its last extension ("b.scene" of "a/b.scene.json"; a name that only
+    // starts with a dot, such as ".hidden", is its own stem).
+    static std::string Stem(const std::string& path);
+
+    static bool IsFolder(const std::string& path);
+    // The names of the files in the folder (not of its folders), sorted. Throws FileError
+    // ("list the folder") when it is missing or not a folder.
+    static std::vector<std::string> ListFiles(const std::string& folder);
+    // Creates the folder and the folders above it as needed. Throws FileError ("create the
+    // folder") when it cannot (a file is in the way, no permission).
+    static void CreateFolder(const std::string& path);
 
     // --- Files -------------------------------------------------------------------------------
+    // True when the path is a file (not a folder).
     static bool Exists(const std::string& path);
+    // The file's size in bytes; none when the path is not a file.
+    static std::optional<std::uint64_t> FileSize(const std::string& path);
     // The whole file as bytes. Throws when it cannot be read.
     static std::string ReadAllText(const std::string& path);
     // Replaces the file's content so that the file always holds either the old or the new
@@ -42,12 +102,11 @@ public:
     // Creates or truncates the file and writes the text (the folder must exist). Throws when the
     // file cannot be written.
     static void WriteAllText(const std::string& path, std::string_view text);
-    // How many files WriteAllTextAtomic has replaced since the program started. A front end whose
-    // storage must be flushed explicitly (the browser's) watches it.
+    // How many files WriteAllTextAtomic has replaced since the program started. (The browser's
+    // front end stores the persistent folder's changed files: WebFiles::HasUnsavedChanges.)
     static unsigned long GetWriteCount();
     // Deletes the file; a missing file is not an error. Throws when it exists and cannot be deleted.
     static void Delete(const std::string& path);
-    static void CreateFolder(const std::string& path);
 
     // Test aid: called by WriteAllTextAtomic after the first half of the text has been written
     // to the temporary file, with the temporary file's path. Null (the default) in the application.

@@ -1,7 +1,6 @@
 #include "platform/render/MeshGltf.h"
 
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -427,9 +426,8 @@ private:
             return DecodeBase64(std::string_view(uri).substr(comma + 1), comma + 1, where);
         }
         const std::string file = Files::JoinPath(Folder(), RelativePath(uri, where));
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        if (!error && size > kMaxGltfFileBytes)
+        const std::optional<std::uint64_t> size = Files::FileSize(file);
+        if (size && *size > kMaxGltfFileBytes)
         {
             Fail(where, Quoted(file) + " is larger than " + std::to_string(kMaxGltfFileBytes) + " bytes");
         }
@@ -876,9 +874,8 @@ GltfGeometry ReadGltfGeometry(std::string_view bytes, const std::string& path)
 
 void Mesh::LoadGltf(const std::string& path)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxGltfFileBytes)
+    const std::optional<std::uint64_t> size = Files::FileSize(path);
+    if (size && *size > kMaxGltfFileBytes)
     {
         throw std::runtime_error(path + ": larger than " + std::to_string(kMaxGltfFileBytes) + " bytes");
     }

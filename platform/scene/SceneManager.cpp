@@ -1,10 +1,10 @@
 #include "platform/scene/SceneManager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/io/Files.h"
 #include "platform/reflect/Json.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
@@ -52,21 +52,12 @@ void SceneManager::RegisterScene(const std::string& name, const std::string& fil
 void SceneManager::RegisterFolder(const std::string& folder)
 {
     const std::string suffix = ".scene.json";
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const std::string& file : Files::ListFiles(folder))
     {
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && file.size() > suffix.size() &&
-            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (file.size() > suffix.size() && file.ends_with(suffix))
         {
-            files.push_back(entry.path());
+            RegisterScene(file.substr(0, file.size() - suffix.size()), Files::JoinPath(folder, file));
         }
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files)
-    {
-        const std::string file = path.filename().string();
-        RegisterScene(file.substr(0, file.size() - suffix.size()), path.string());
     }
 }
 

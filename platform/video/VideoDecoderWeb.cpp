@@ -1,5 +1,5 @@
 // The browser's video decoder: a hidden, muted <video> element plays the file (copied from the
-// page's file system into a blob), and each picture is drawn into a canvas and copied into the
+// program's files into a blob), and each picture is drawn into a canvas and copied into the
 // texture's pixels, which the renderer uploads into its WebGL texture. The element plays at the
 // player's speed while the player's clock runs and is moved to the player's time when the two
 // drift apart, so the frame's delta stays the clock.
@@ -8,13 +8,13 @@
 #include <stdexcept>
 
 #include "platform/image/Texture.h"
+#include "platform/io/FilesWeb.h"
 #include "platform/video/VideoDecoder.h"
 
 // clang-format off
-EM_JS(int, truss_video_open, (const char* path), {
+EM_JS(int, truss_video_open, (const char* path, const unsigned char* data, std::size_t size), {
     const name = UTF8ToString(path);
-    let bytes;
-    try { bytes = FS.readFile(name); } catch (e) { return -1; }
+    const bytes = HEAPU8.subarray(data, data + size); // the blob takes a copy
     const video = document.createElement("video");
     video.muted = true;
     video.playsInline = true;
@@ -83,13 +83,7 @@ namespace
 class WebVideoDecoder final : public VideoDecoder
 {
 public:
-    explicit WebVideoDecoder(const std::string& path) : m_Id(truss_video_open(path.c_str()))
-    {
-        if (m_Id < 0)
-        {
-            throw std::runtime_error(path + ": cannot open the video (no such file)");
-        }
-    }
+    explicit WebVideoDecoder(const std::string& path) : m_Id(Open(path)) {}
     ~WebVideoDecoder() override { truss_video_close(m_Id); }
 
     double GetLength() const override
@@ -134,6 +128,20 @@ public:
     }
 
 private:
+    static int Open(const std::string& path)
+    {
+        MemoryFileTree::Bytes bytes;
+        try
+        {
+            bytes = WebFiles::Read(path);
+        }
+        catch (const FileError& e)
+        {
+            throw std::runtime_error(path + ": cannot open the video (" + e.Reason() + ")");
+        }
+        return truss_video_open(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.view.data()),
+                                bytes.view.size());
+    }
     void Refresh() const
     {
         if (m_Width <= 0)

@@ -227,17 +227,44 @@ try {
     assert.deepEqual(pictures.map((p) => [p.name, p.size]), [[download.suggestedFilename(), png.length]]);
   });
 
-  await check('the launch count and the settings survive a reload (the save file is in IndexedDB)', async () => {
-    const readCount = () => page.evaluate(() => {
-      const save = JSON.parse(Module.FS.readFile('/persistent/save.dat', { encoding: 'utf8' }));
-      return save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value;
-    });
+  await check('the launch count and the settings survive a reload (the save file is in IndexedDB; a bad record is left out)', async () => {
+    // The save file as the browser has stored it, once the program's writes are stored.
+    const readCount = async () => {
+      await page.waitForFunction(() => Module.trussStorage && !Module.trussStorage.running &&
+        Module.trussStorage.done > 0);
+      return page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/persistent');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/persistent/save.dat');
+          get.onerror = () => reject(get.error);
+          get.onsuccess = () => {
+            const save = JSON.parse(new TextDecoder().decode(get.result.contents));
+            resolve(save.m_IntSettings.find((s) => s.m_SettingName === 'LaunchCount').m_Value);
+          };
+        };
+      }));
+    };
     const first = await readCount();
-    // Written back to IndexedDB after the change.
-    await page.waitForFunction(() => Module.trussSync && !Module.trussSync.running && Module.trussSync.done > 0);
+    // A stored record the program cannot take (not an absolute path) is left out, with a word on
+    // the console; the save file is read all the same.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/persistent');
+      open.onsuccess = () => {
+        const transaction = open.result.transaction('FILE_DATA', 'readwrite');
+        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(1) },
+          'relative/file');
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+      };
+    }));
+    const warnings = [];
+    page.on('console', (message) => warnings.push(message.text()));
     await page.reload();
     await page.waitForFunction(() => window.truss && window.truss.state === 'ready', null, { timeout: 60000 });
     assert.equal(await readCount(), first + 1);
+    assert.ok(warnings.includes('a saved file is left out: cannot create "relative/file": bad path (not absolute)'),
+      warnings.join('\n'));
     assert.equal(await page.isChecked('#tap-select'), true, 'the tap selection setting is kept too');
   });
 
