@@ -13,23 +13,14 @@
 // keyboard is written there as console-phone.png, and the console in the stereo view as
 // console-phone-stereo.png. Prints one line per check and exits 1 at the first failure.
 
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { copyFileSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
-import { check, launchOptions, startServer } from './support.mjs';
+import { browserTest, check, launchOptions, startServer } from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = resolve(process.argv[2] || join(root, 'build'));
-const trainer = join(buildDir, 'truss-trainer');
-if (!existsSync(join(buildDir, 'web', 'app.wasm'))) {
-  console.error('console-on-phone: no browser build in ' + join(buildDir, 'web') + ': build it with ./scripts/web.sh');
-  process.exit(1);
-}
-const scratch = mkdtempSync(join(tmpdir(), 'truss-phone-'));
+const { buildDir, trainer, scratch } = browserTest('console-on-phone', 'truss-phone-');
 
 const kWidth = 1280;
 const kHeight = 720;

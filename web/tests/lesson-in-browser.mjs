@@ -10,24 +10,15 @@
 // Prints one line per check and exits 1 at the first failure.
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
-import { check, launchOptions, loadHeadTrack, orientationFor, startServer } from './support.mjs';
+import { browserTest, check, launchOptions, loadHeadTrack, orientationFor, startServer } from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = resolve(process.argv[2] || join(root, 'build'));
-const trainer = join(buildDir, 'truss-trainer');
+const { root, buildDir, trainer, scratch } = browserTest('lesson-in-browser', 'truss-browser-');
 const trackFile = join(root, 'tests', 'data', 'trainee.headtrack');
-if (!existsSync(join(buildDir, 'web', 'app.wasm'))) {
-  console.error('lesson-in-browser: no browser build in ' + join(buildDir, 'web') + ': build it with ./scripts/web.sh');
-  process.exit(1);
-}
-const scratch = mkdtempSync(join(tmpdir(), 'truss-browser-'));
 
 // The phone in its viewer: landscape, the device's top to the left.
 const kScreenAngle = 90;

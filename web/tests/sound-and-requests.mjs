@@ -12,24 +12,15 @@
 //
 // Prints one line per check and exits 1 at the first failure.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
-import { check, launchOptions, startServer } from './support.mjs';
+import { browserTest, check, launchOptions, startServer } from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = resolve(process.argv[2] || join(root, 'build'));
-const trainer = join(buildDir, 'truss-trainer');
-if (!existsSync(join(buildDir, 'web', 'app.wasm'))) {
-  console.error('sound-and-requests: no browser build in ' + join(buildDir, 'web') + ': build it with ./scripts/web.sh');
-  process.exit(1);
-}
-const scratch = mkdtempSync(join(tmpdir(), 'truss-sound-'));
+const { root, buildDir, trainer, scratch } = browserTest('sound-and-requests', 'truss-sound-');
 
 // What the page does with Web Audio, seen from the browser's side: every context made and every
 // buffer source started. Headless Chromium lets any page start sound at once; a phone's browser

@@ -2,7 +2,24 @@
 // head tracks and the sensor angles of a head rotation.
 
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// What every browser test starts from: the repository, the build folder of its command line
+// (default: build), the native program in it and a scratch folder of its own. Exits with a
+// message when the folder has no browser build.
+export function browserTest(name, scratchPrefix) {
+  const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+  const buildDir = resolve(process.argv[2] || join(root, 'build'));
+  if (!existsSync(join(buildDir, 'web', 'app.wasm'))) {
+    console.error(name + ': no browser build in ' + join(buildDir, 'web') + ': build it with ./scripts/web.sh');
+    process.exit(1);
+  }
+  const scratch = mkdtempSync(join(tmpdir(), scratchPrefix));
+  return { root, buildDir, trainer: join(buildDir, 'truss-trainer'), scratch };
+}
 
 // Debian's chromium, headless, with WebGL2 on SwiftShader; no browser is downloaded.
 export function launchOptions() {
