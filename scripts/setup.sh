@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Does nothing when they are all present. Runs apt-get as root, through sudo otherwise.
-# With --web it also sets up the browser build and its tests: emscripten, chromium, Debian's
-# zlib, libzip and re2 source packages (into a cache folder outside the checkout, for emcc) and the
+# With --web it also sets up the browser build and its tests: emscripten, terser (the served
+# scripts' minifier), chromium, Debian's zlib and re2 source packages (into a cache folder outside the checkout, for emcc) and the
 # browser tests' npm packages. Messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ case "${1:-}" in
   *) echo "setup: unknown option $1 (the only one is --web)" >&2; exit 2 ;;
 esac
 if [ "$web" = 1 ]; then
-  packages+=(emscripten node-acorn chromium dpkg-dev python3 xz-utils bzip2 unicode-data)
+  packages+=(emscripten node-acorn terser chromium dpkg-dev python3 xz-utils bzip2 unicode-data)
   # npm comes with some Node.js builds; Debian's own is needed only where there is none.
   if ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)

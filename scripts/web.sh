@@ -59,6 +59,8 @@ cmake -S app/web -B "$build/web-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolcha
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DCMAKE_BUILD_TYPE=Release \
   -DTRUSS_WEB_DEPS="$prefix" -DTRUSS_WEB_OUTPUT="$out" >/dev/null
 cmake --build "$build/web-build" -j4
-# The hand-written page and its scripts.
-cp web/index.html web/start.js web/style.css "$out/"
+# The hand-written page and its script, minified as app.js is (terser, without renaming the
+# script's top-level names, which the page and the tests call).
+cp web/index.html web/style.css "$out/"
+NODE_PATH=/usr/share/nodejs terser web/start.js --compress --mangle -o "$out/start.js"
 echo "web: built $out"
