@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/core/UnicodeCategory.h"
 
 using Platform::GetUnicodeCategory;
@@ -69,6 +75,59 @@ TEST(UnicodeCategory, CodePointsHaveTheirGeneralCategory)
         EXPECT_EQ(GetUnicodeCategory(c.codePoint), c.category)
             << std::hex << static_cast<std::uint32_t>(c.codePoint);
     }
+}
+
+// Every code point against the character database the table was made from (Debian's
+// unicode-data, which the browser build's set-up installs): the table is stored packed, and a
+// fault in packing or unpacking it would show in some range only.
+TEST(UnicodeCategory, EveryCodePointMatchesTheCharacterDatabase)
+{
+    std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+    if (!data)
+    {
+        GTEST_SKIP() << "no /usr/share/unicode/UnicodeData.txt (the unicode-data package)";
+    }
+    constexpr std::array<std::string_view, 30> kNames = {
+        "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Pc", "Pd", "Ps", "Pe",
+        "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co", "Cn"};
+    std::vector<C> expected(0x110000, C::Cn);
+    std::string line;
+    char32_t rangeFirst = 0;
+    while (std::getline(data, line))
+    {
+        const std::size_t first = line.find(';');
+        const std::size_t second = line.find(';', first + 1);
+        const std::size_t third = line.find(';', second + 1);
+        ASSERT_NE(third, std::string::npos) << line;
+        const auto code = static_cast<char32_t>(std::stoul(line.substr(0, first), nullptr, 16));
+        const std::string_view name(line.data() + first + 1, second - first - 1);
+        const std::string_view category(line.data() + second + 1, third - second - 1);
+        std::size_t index = 0;
+        while (index < kNames.size() && kNames[index] != category)
+        {
+            ++index;
+        }
+        ASSERT_LT(index, kNames.size()) << line;
+        if (name.ends_with(", First>"))
+        {
+            rangeFirst = code;
+            continue;
+        }
+        const char32_t from = name.ends_with(", Last>") ? rangeFirst : code;
+        for (char32_t c = from; c <= code; ++c)
+        {
+            expected[c] = static_cast<C>(index);
+        }
+    }
+    std::size_t wrong = 0;
+    for (char32_t c = 0; c < 0x110000; ++c)
+    {
+        if (GetUnicodeCategory(c) != expected[c] && ++wrong <= 5)
+        {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace
