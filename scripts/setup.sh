@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Does nothing when they are all present. Runs apt-get as root, through sudo otherwise.
 # With --web it also sets up the browser build and its tests: emscripten, terser (the served
-# scripts' minifier), chromium, Debian's zlib and re2 source packages (into a cache folder outside the checkout, for emcc) and the
-# browser tests' npm packages. Messages go to standard error.
+# scripts' minifier), chromium, the Unicode character database and the browser tests' npm
+# packages. Messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +25,7 @@ case "${1:-}" in
   *) echo "setup: unknown option $1 (the only one is --web)" >&2; exit 2 ;;
 esac
 if [ "$web" = 1 ]; then
-  packages+=(emscripten node-acorn terser chromium dpkg-dev python3 xz-utils bzip2 unicode-data)
+  packages+=(emscripten node-acorn terser chromium python3 unicode-data)
   # npm comes with some Node.js builds; Debian's own is needed only where there is none.
   if ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)
@@ -54,28 +54,6 @@ fi
 
 if [ "$web" = 0 ]; then
   exit 0
-fi
-
-# Sources of the C libraries the browser build compiles with emcc (emscripten's ports cannot
-# be fetched). Only the main suite has a reachable source pool.
-web_cache="${TRUSS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/truss-trainer-web}"
-if ! compgen -G "$web_cache/src/zlib-*/zlib.h" >/dev/null || ! compgen -G "$web_cache/src/re2-*/re2/re2.h" >/dev/null; then
-  src_list=/etc/apt/sources.list.d/truss-trainer-sources.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    echo "setup: adding Debian's source packages (bookworm main) to apt" >&2
-    printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' 'Components: main' \
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | "${as_root[@]}" tee "$src_list" >/dev/null
-    "${as_root[@]}" apt-get update -qq
-  fi
-  echo "setup: fetching the zlib and re2 sources into $web_cache/src" >&2
-  rm -rf "$web_cache/src.part"
-  mkdir -p "$web_cache/src.part"
-  (cd "$web_cache/src.part" && apt-get source -qq zlib/bookworm re2/bookworm >/dev/null 2>&1) || {
-    echo "setup: apt-get source zlib/bookworm re2/bookworm failed" >&2
-    exit 1
-  }
-  rm -rf "$web_cache/src"
-  mv "$web_cache/src.part" "$web_cache/src"
 fi
 
 # The browser tests' npm packages, exactly as the lock file has them (no browser download:

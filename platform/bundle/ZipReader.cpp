@@ -1,10 +1,15 @@
 #include "platform/bundle/ZipReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
+// The browser build packs its bundles stored (cmake/pack-bundle.py) and has no inflater, which
+// keeps zlib out of its download.
+#ifndef TRUSS_NO_INFLATE
 #include <zlib.h>
+#endif
 
 #include "platform/io/Files.h"
 
@@ -43,6 +48,33 @@ std::string DataLengthError(std::uint64_t stated, std::uint64_t got, bool longer
            (longer ? std::string("is longer") : "ends after " + std::to_string(got) + " bytes");
 }
 
+// The CRC-32 of zip archives (the reflected polynomial 0xEDB88320), a byte at a time from a
+// table made at the first use.
+std::uint32_t Crc32(const std::string& bytes)
+{
+    static const std::array<std::uint32_t, 256> table = []
+    {
+        std::array<std::uint32_t, 256> made{};
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
+            std::uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            made[i] = c;
+        }
+        return made;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes)
+    {
+        crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+#ifndef TRUSS_NO_INFLATE
 // Inflates raw deflate data into exactly `out.size()` bytes; throws when the data is damaged or
 // does not fill `out` exactly.
 void Inflate(const std::string& packed, std::string& out)
@@ -83,6 +115,7 @@ void Inflate(const std::string& packed, std::string& out)
         Refuse("its compressed data ends early");
     }
 }
+#endif
 } // namespace
 
 ZipReader::ZipReader(const std::string& path)
@@ -250,13 +283,16 @@ std::string ZipReader::Read(const Entry& entry) const
     }
     else
     {
+#ifdef TRUSS_NO_INFLATE
+        Refuse("it is compressed, and the browser build reads stored entries only (its bundles are "
+               "packed stored)");
+#else
         std::string packed(static_cast<std::size_t>(entry.compressedSize), '\0');
         ReadAt(dataOffset, packed.data(), packed.size());
         Inflate(packed, bytes);
+#endif
     }
-    const auto crc = static_cast<std::uint32_t>(crc32(
-        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    if (crc != entry.crc)
+    if (Crc32(bytes) != entry.crc)
     {
         Refuse("its data does not match its checksum (CRC-32)");
     }
