@@ -139,7 +139,8 @@ void Round(char* digits, int length, std::uint64_t distance, std::uint64_t delta
 // result, and the decimal exponent of the last one in `exponent`.
 int ShortestDigits(double value, char* digits, int& exponent)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits = 0; // std::bit_cast is missing from the browser build's library
+    std::memcpy(&bits, &value, sizeof bits);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const auto biased = static_cast<int>(bits >> 52);
     const Fp v = biased == 0 ? Fp{fraction, -1074} : Fp{fraction | (std::uint64_t{1} << 52), biased - 1075};
