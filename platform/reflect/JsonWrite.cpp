@@ -95,6 +95,8 @@ constexpr int kCachedExponentStep = 8;
 // upper bound fits in 32 bits and at least 3 bits of it are set.
 constexpr int kAlpha = -60;
 constexpr int kGamma = -32;
+// One step of the table (8 decimal places, less than 27 binary ones) stays within the range.
+static_assert(kAlpha + 27 <= kGamma && kGamma <= -32);
 
 // The first cached power (the smallest) that scales a value of binary exponent `e` to at least
 // kAlpha.
@@ -297,15 +299,14 @@ void AppendInteger(std::string& out, std::int64_t value)
 // False when the text is not UTF-8 (nothing is appended then).
 bool AppendString(std::string& out, const std::string& text)
 {
-    if (utf8::find_invalid(text.begin(), text.end()) != text.end())
-    {
-        return false;
-    }
+    const std::size_t start = out.size();
     out += '"';
+    unsigned seen = 0;     // every byte or'ed: whether the text has any beyond ASCII
     std::size_t plain = 0; // start of the run not yet appended
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const auto c = static_cast<unsigned char>(text[i]);
+        seen |= c;
         if (c >= 0x20 && c != '"' && c != '\\')
         {
             continue;
@@ -342,6 +343,11 @@ bool AppendString(std::string& out, const std::string& text)
             break;
         }
     }
+    if ((seen & 0x80) != 0 && utf8::find_invalid(text.begin(), text.end()) != text.end())
+    {
+        out.resize(start);
+        return false;
+    }
     out.append(text, plain, text.size() - plain);
     out += '"';
     return true;
@@ -366,16 +372,16 @@ public:
         case Json::value_t::string:
             return AppendString(m_Out, value.get_ref<const Json::string_t&>());
         case Json::value_t::boolean:
-            m_Out += value.get<bool>() ? "true" : "false";
+            m_Out += *value.get_ptr<const Json::boolean_t*>() ? "true" : "false";
             return true;
         case Json::value_t::number_integer:
-            AppendInteger(m_Out, value.get<std::int64_t>());
+            AppendInteger(m_Out, *value.get_ptr<const Json::number_integer_t*>());
             return true;
         case Json::value_t::number_unsigned:
-            AppendUnsigned(m_Out, value.get<std::uint64_t>());
+            AppendUnsigned(m_Out, *value.get_ptr<const Json::number_unsigned_t*>());
             return true;
         case Json::value_t::number_float:
-            AppendDouble(m_Out, value.get<double>());
+            AppendDouble(m_Out, *value.get_ptr<const Json::number_float_t*>());
             return true;
         case Json::value_t::binary:
             WriteBinary(value.get_binary(), depth);
