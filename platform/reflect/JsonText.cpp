@@ -212,12 +212,12 @@ private:
         {
             Fail("expected a string as the object key, found " + Found());
         }
-        std::string key = ReadString();
+        const std::string& key = ReadString();
         if (!Take(':'))
         {
             Fail("expected ':' after the object key, found " + Found());
         }
-        return &object.get_ref<Json::object_t&>()[std::move(key)];
+        return &object.get_ref<Json::object_t&>()[key];
     }
 
     void ReadLiteral(std::string_view word)
@@ -366,11 +366,14 @@ private:
         return value;
     }
 
-    // Reads the string that starts at the current position (at its opening quote).
-    std::string ReadString()
+    // Reads the string that starts at the current position (at its opening quote) into a buffer
+    // that is reused from string to string (valid until the next string is read), so that a
+    // string costs one allocation, of its own size, when the document takes its copy.
+    const std::string& ReadString()
     {
         const std::size_t open = m_Pos++;
-        std::string out;
+        std::string& out = m_String;
+        out.clear();
         for (;;)
         {
             // Runs without quotes, backslashes and control characters are copied whole, once
@@ -479,6 +482,7 @@ private:
     std::size_t m_LineStart = 0;
     std::vector<Json*> m_Stack; // the open arrays and objects, innermost last
     Json* m_Open = nullptr;     // the array or object the last ReadValue opened
+    std::string m_String;       // the string ReadString read last
 };
 } // namespace
 
