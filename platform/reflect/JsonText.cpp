@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -320,11 +321,28 @@ private:
                 }
             }
         }
-        const std::string token(m_Text.substr(start, at - start));
-        const double value = std::strtod(token.c_str(), nullptr);
+        // strtod rounds correctly and takes what underflows for zero or a denormal; it needs the
+        // number on its own, which a short one gets without an allocation. (No locale is set, so
+        // the decimal point is '.'.)
+        const std::string_view token = m_Text.substr(start, at - start);
+        char buffer[64];
+        std::string longToken;
+        const char* number = buffer;
+        if (token.size() < sizeof buffer)
+        {
+            std::memcpy(buffer, token.data(), token.size());
+            buffer[token.size()] = '\0';
+        }
+        else
+        {
+            longToken = token;
+            number = longToken.c_str();
+        }
+        const double value = std::strtod(number, nullptr);
         if (!std::isfinite(value))
         {
-            throw JsonTextError("malformed JSON: number overflow parsing '" + token + "' at " + Where(start));
+            throw JsonTextError("malformed JSON: number overflow parsing '" + std::string(token) + "' at " +
+                                Where(start));
         }
         out = value;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -216,58 +217,73 @@ void AppendDouble(std::string& out, double value)
         out += "null";
         return;
     }
+    // The longest text: "-" , 17 digits, "e-", 3 digits; or "-0.000" and 17 digits.
+    char text[32];
+    char* end = text;
     if (std::signbit(value))
     {
-        out += '-';
+        *end++ = '-';
         value = -value;
     }
     if (value == 0)
     {
-        out += "0.0";
+        std::memcpy(end, "0.0", 3);
+        out.append(text, static_cast<std::size_t>(end - text) + 3);
         return;
     }
     char digits[20];
     int exponent = 0;
     const int length = ShortestDigits(value, digits, exponent);
     const int point = length + exponent; // digits before the decimal point
-    const std::string_view text(digits, static_cast<std::size_t>(length));
+    const auto copy = [&end](const char* from, int count)
+    {
+        std::memcpy(end, from, static_cast<std::size_t>(count));
+        end += count;
+    };
+    const auto fill = [&end](char c, int count)
+    {
+        std::memset(end, c, static_cast<std::size_t>(count));
+        end += count;
+    };
     constexpr int kMaxPoint = 15;
     constexpr int kMinPoint = -3;
     if (length <= point && point <= kMaxPoint)
     {
-        out += text;
-        out.append(static_cast<std::size_t>(point - length), '0');
-        out += ".0";
+        copy(digits, length);
+        fill('0', point - length);
+        copy(".0", 2);
     }
     else if (point > 0 && point <= kMaxPoint)
     {
-        out += text.substr(0, static_cast<std::size_t>(point));
-        out += '.';
-        out += text.substr(static_cast<std::size_t>(point));
+        copy(digits, point);
+        *end++ = '.';
+        copy(digits + point, length - point);
     }
     else if (point <= 0 && point >= kMinPoint)
     {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += text;
+        copy("0.", 2);
+        fill('0', -point);
+        copy(digits, length);
     }
     else
     {
-        out += text[0];
+        *end++ = digits[0];
         if (length > 1)
         {
-            out += '.';
-            out += text.substr(1);
+            *end++ = '.';
+            copy(digits + 1, length - 1);
         }
         const int power = point - 1;
-        out += power < 0 ? "e-" : "e+";
+        copy(power < 0 ? "e-" : "e+", 2);
         const int magnitude = power < 0 ? -power : power;
-        if (magnitude < 10)
+        if (magnitude >= 100)
         {
-            out += '0';
+            *end++ = static_cast<char>('0' + magnitude / 100);
         }
-        out += std::to_string(magnitude);
+        *end++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *end++ = static_cast<char>('0' + magnitude % 10);
     }
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void AppendUnsigned(std::string& out, std::uint64_t value)
@@ -358,7 +374,7 @@ bool AppendString(std::string& out, const std::string& text)
 class JsonWriter
 {
 public:
-    JsonWriter(std::string& out, int indent) : m_Out(out), m_Indent(indent) {}
+    JsonWriter(std::string& out, int indent) : m_Out(out), m_Indent(indent), m_Breaks("\n") {}
 
     // False at the first string or key that is not UTF-8.
     bool Write(const Json& value, std::size_t depth)
@@ -399,10 +415,15 @@ public:
 private:
     bool Indented() const { return m_Indent >= 0; }
 
+    // A line break and the indentation of `depth`, from a string of spaces kept for it.
     void NewLine(std::size_t depth)
     {
-        m_Out += '\n';
-        m_Out.append(depth * static_cast<std::size_t>(m_Indent), ' ');
+        const std::size_t length = 1 + depth * static_cast<std::size_t>(m_Indent);
+        if (m_Breaks.size() < length)
+        {
+            m_Breaks.resize(std::max(length, 2 * m_Breaks.size()), ' ');
+        }
+        m_Out.append(m_Breaks, 0, length);
     }
 
     bool WriteObject(const Json& object, std::size_t depth)
@@ -429,7 +450,7 @@ private:
             {
                 return false;
             }
-            m_Out += Indented() ? ": " : ":";
+            m_Out.append(": ", Indented() ? 2 : 1);
             if (!Write(member, depth + 1))
             {
                 return false;
@@ -516,6 +537,7 @@ private:
 
     std::string& m_Out;
     int m_Indent;
+    std::string m_Breaks; // "\n" and spaces
 };
 
 // Escapes a key for a JSON pointer: ~ as ~0, / as ~1.
