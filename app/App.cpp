@@ -21,6 +21,7 @@
 #include "app/Trainee.h"
 #include "app/window/DesktopWindow.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/JsonText.h"
 #include "platform/reflect/Schema.h"
 #include "platform/render/HeadlessContext.h"
 #include "platform/scene/SceneLoader.h"
@@ -304,7 +305,7 @@ int RunApp(int argc, char** argv)
     if (schema->parsed())
     {
         RegisterAllTypes();
-        std::cout << Platform::MakeFileSchema().dump(2) << "\n";
+        std::cout << Platform::WriteJsonText(Platform::MakeFileSchema(), 2) << "\n";
         return 0;
     }
     lesson.contentDir = contentDir;

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "framework/io/IOFunctions.h"
+#include "platform/reflect/JsonText.h"
 
 namespace TrussTrainer
 {
@@ -206,7 +207,7 @@ int Inspect(const std::string& path, std::ostream& out, std::ostream& err)
     try
     {
         const ObjectGraph graph = Corvane::IO::IOFunctions::LoadObjectFromFile(path);
-        out << GraphToJson(graph).dump(2) << "\n";
+        out << Platform::WriteJsonText(GraphToJson(graph), 2) << "\n";
         return 0;
     }
     catch (const std::exception& e)

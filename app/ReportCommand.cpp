@@ -11,6 +11,7 @@
 #include "app/server/HitStore.h"
 #include "app/server/UsageReport.h"
 #include "platform/io/Files.h"
+#include "platform/reflect/JsonText.h"
 
 namespace TrussTrainer
 {
@@ -63,7 +64,7 @@ int Report(const ReportOptions& options, std::ostream& out, std::ostream& err)
         const Server::UsageReport report = Server::MakeUsageReport(hits);
         if (options.json)
         {
-            out << Server::UsageJson(report).dump(2) << "\n";
+            out << Platform::WriteJsonText(Server::UsageJson(report), 2) << "\n";
         }
         else
         {

@@ -5,6 +5,7 @@
 
 #include "lesson/TrussPlacementController.h"
 #include "platform/reflect/Json.h"
+#include "platform/reflect/JsonText.h"
 
 namespace TrussTrainer
 {
@@ -168,7 +169,7 @@ std::string FormatJson(const LessonResults& results)
         {"scores", {{"location", score(results.locationScore)}, {"order", score(results.orderScore)}}},
         {"placements", placements},
         {"duration", std::round(results.duration * 1000.0) / 1000.0}};
-    return document.dump(2) + "\n";
+    return Platform::WriteJsonText(document, 2) + "\n";
 }
 
 } // namespace TrussTrainer

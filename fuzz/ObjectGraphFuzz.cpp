@@ -11,6 +11,7 @@
 #include "framework/io/CorvaneSerializationSurrogates.h"
 #include "framework/io/TypedSettings.h"
 #include "platform/graph/GraphFormat.h"
+#include "platform/reflect/JsonText.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ void Check(const std::string& bytes, const Platform::SurrogateSelector* selector
     catch (const std::invalid_argument&)
     {
     }
-    (void)TrussTrainer::GraphToJson(graph).dump();
+    (void)Platform::WriteJsonText(TrussTrainer::GraphToJson(graph), 2);
 }
 } // namespace
 

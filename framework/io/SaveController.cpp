@@ -121,9 +121,9 @@ std::string SaveFileFormat::Write(const SettingsList& list)
         Records(list.m_StringSettings, [](const StringSetting& r) { return Json(r.m_Value); });
     try
     {
-        return document.dump();
+        return Platform::WriteJsonText(document);
     }
-    catch (const Json::type_error& e)
+    catch (const Platform::JsonWriteError& e)
     {
         throw std::invalid_argument(std::string("the save file cannot hold a setting: ") + e.what());
     }

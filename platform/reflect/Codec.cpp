@@ -1,4 +1,5 @@
 #include "platform/reflect/Codec.h"
+#include "platform/reflect/JsonText.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,11 +17,11 @@ std::string DescribeJson(const Json& json)
     case Json::value_t::boolean:
         return json.get<bool>() ? "true" : "false";
     case Json::value_t::string:
-        return "the string " + json.dump();
+        return "the string " + WriteJsonText(json);
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
-        return "the number " + json.dump();
+        return "the number " + WriteJsonText(json);
     case Json::value_t::object:
         return "an object";
     case Json::value_t::array:

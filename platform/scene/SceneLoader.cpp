@@ -64,7 +64,7 @@ public:
 
     static std::string KeyText(const Json& key)
     {
-        return key.is_string() ? "\"" + key.get<std::string>() + "\"" : "#" + key.dump();
+        return key.is_string() ? "\"" + key.get<std::string>() + "\"" : "#" + WriteJsonText(key);
     }
 
     static std::string TypeNameOf(const Object* o)
