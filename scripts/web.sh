@@ -26,5 +26,5 @@ cmake --build "$build/web-build" -j4
 # The hand-written page and its script, minified as app.js is (terser, without renaming the
 # script's top-level names, which the page and the tests call).
 cp web/index.html web/style.css "$out/"
-NODE_PATH=/usr/share/nodejs terser web/start.js --compress --mangle -o "$out/start.js"
+terser web/start.js --compress --mangle -o "$out/start.js"
 echo "web: built $out"

@@ -15,6 +15,13 @@ namespace Platform
 
 namespace
 {
+// A byte as two upper-case hexadecimal digits, for messages.
+std::string HexDigits(unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return {kHex[byte >> 4], kHex[byte & 15]};
+}
+
 // Reads one document straight into a Json, with an explicit stack of the arrays and objects
 // being filled instead of recursion, so that the nesting bound is the only limit on depth.
 class JsonReader
@@ -77,8 +84,7 @@ private:
         {
             return std::string("'") + static_cast<char>(c) + "'";
         }
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+        return "byte 0x" + HexDigits(c);
     }
 
     void SkipWhitespace()
@@ -426,9 +432,7 @@ private:
             }
             if (c < 0x20)
             {
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                Fail(std::string("invalid string; control character U+00") + kHex[c >> 4] + kHex[c & 15] +
-                     " must be escaped");
+                Fail("invalid string; control character U+00" + HexDigits(c) + " must be escaped");
             }
             ReadEscape(out);
         }
